@@ -108,7 +108,7 @@ class Plugin {
   // Runs on the main thread while the application exits, in registration order.
   virtual void exiting(const App& app);
   // Handles "plugin:<name>|<command>"; returns false when the service has no such command.
-  virtual bool handle_command(const App& app, CommandCall& call);
+  virtual bool handle_command(const App& app, std::string_view command, CommandCall& call);
 };
 
 // A cheap, copyable handle to the running application.
@@ -128,6 +128,11 @@ class App {
   template <class T>
   void manage(T value) const {
     states().put<T>(std::move(value));
+  }
+  // For values that cannot move (they hold a lock): built in place from `args`.
+  template <class T, class... Args>
+  void manage_emplace(Args&&... args) const {
+    states().emplace<T>(std::forward<Args>(args)...);
   }
 
   std::optional<Window> get_window(std::string_view label) const;
@@ -185,6 +190,11 @@ class AppBuilder {
     pending_states().put<T>(std::move(value));
     return *this;
   }
+  template <class T, class... Args>
+  AppBuilder& manage_emplace(Args&&... args) {
+    pending_states().emplace<T>(std::forward<Args>(args)...);
+    return *this;
+  }
   AppBuilder& invoke_handler(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);
 
@@ -198,6 +208,13 @@ class AppBuilder {
 };
 
 // Runs the main loop until the application exits, then ends the process with the exit status.
+// Creating the windows or the setup hook failing ends the process with "Failed to setup app: ".
 [[noreturn]] void run_event_loop(App app, std::function<void(const App&, RunEvent)> on_event);
+
+// For hosts that run the main loop themselves (tests, benchmarks): creates the definition's
+// windows and runs the setup hook now. Exit requests then only mark the application exited.
+Result<void> launch(const App& app);
+bool has_exited(const App& app);
+int exit_code(const App& app);
 
 }  // namespace shell

@@ -61,7 +61,7 @@ using MainWindowSpec = WindowSpec;
 
 struct SecuritySettings {
   std::optional<std::string> content_security_policy;  // none: no policy is added to pages
-  bool page_api = true;                                 // put the page API scripts into pages
+  bool page_api = true;                                // put the page API scripts into pages
   std::vector<std::string> capabilities;
 };
 

@@ -31,6 +31,11 @@ class ManagedState {
   void put(T value) {
     put_erased(typeid(T), managed_type_name<T>(), std::make_shared<T>(std::move(value)));
   }
+  // For values that cannot move (they hold a lock, for example): built in place.
+  template <class T, class... Args>
+  void emplace(Args&&... args) {
+    put_erased(typeid(T), managed_type_name<T>(), std::make_shared<T>(std::forward<Args>(args)...));
+  }
   void put_erased(std::type_index type, const std::string& name, std::shared_ptr<void> value) {
     std::lock_guard lock(mutex_);
     if (!values_.emplace(type, std::move(value)).second) {

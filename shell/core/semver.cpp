@@ -13,8 +13,8 @@ bool is_identifier_list(std::string_view s) {
     std::string_view part = s.substr(start, dot == std::string_view::npos ? dot : dot - start);
     if (part.empty()) return false;
     for (char c : part) {
-      bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                c == '-';
+      bool ok =
+          (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
       if (!ok) return false;
     }
     if (dot == std::string_view::npos) return true;
@@ -48,12 +48,14 @@ Result<SemVer> parse_semver(std::string_view text) {
   std::string_view rest = text;
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
     v.build = std::string(rest.substr(plus + 1));
-    if (!is_identifier_list(v.build)) return make_error("invalid build metadata in " + std::string(text));
+    if (!is_identifier_list(v.build))
+      return make_error("invalid build metadata in " + std::string(text));
     rest = rest.substr(0, plus);
   }
   if (auto dash = rest.find('-'); dash != std::string_view::npos) {
     v.pre = std::string(rest.substr(dash + 1));
-    if (!is_identifier_list(v.pre)) return make_error("invalid pre-release in " + std::string(text));
+    if (!is_identifier_list(v.pre))
+      return make_error("invalid pre-release in " + std::string(text));
     rest = rest.substr(0, dash);
   }
   std::uint64_t* fields[] = {&v.major, &v.minor, &v.patch};

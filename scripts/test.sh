@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is missing, then builds and tests the debug build and the
+# AddressSanitizer/UndefinedBehaviorSanitizer build. Every test brings up what it needs itself
+# (its own namespaces, X server, window manager, session bus and HTTPS stand-in), so no display is
+# needed. Run as root: the tests make network and mount namespaces.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+
+cmake --preset debug
+cmake --build --preset debug -j "$(nproc)"
+ctest --preset debug -j "$jobs"
+
+cmake --preset asan-ubsan
+cmake --build --preset asan-ubsan -j "$(nproc)"
+# The toolkit and the web engine keep caches alive until exit by design, so leak checking is on
+# for the unit tests only; address and undefined-behaviour errors fail every test.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan-ubsan -j "$jobs" -L unit
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan-ubsan -j "$jobs" -LE unit

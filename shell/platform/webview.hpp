@@ -1,0 +1,21 @@
+// Web views of the shell's windows: the shared web context, the local-origin scheme that serves
+// the built-in pages, and the scripts put into every page.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/platform/app_core.hpp"
+
+namespace shell {
+
+Result<WebKitWebView*> create_webview(const std::shared_ptr<AppCore>& app, const WindowSpec& spec);
+void load_page(WebKitWebView* webview, const std::string& url);
+
+// The scripts every page of a window gets, in order: the bridge bootstrap, the page API scripts of
+// the definition, then each service's own page scripts.
+std::vector<std::string> page_scripts_for(const AppCore& app);
+
+}  // namespace shell

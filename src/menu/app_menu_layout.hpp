@@ -1,0 +1,29 @@
+// The application menu's contents, submenu by submenu, in build order.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "shell/core/menu_model.hpp"
+#include "src/menu/menu_action.hpp"
+
+namespace zentrope_desktop_lib::menu {
+
+struct ActionItemSpec {
+  std::string_view text;
+  MenuAction action;
+  std::optional<std::string_view> accelerator;
+};
+
+using MenuEntrySpec = std::variant<ActionItemSpec, shell::StandardItem>;
+
+struct SubmenuSpec {
+  std::string_view title;
+  std::vector<MenuEntrySpec> entries;
+};
+
+const std::vector<SubmenuSpec>& app_menu_layout();
+
+}  // namespace zentrope_desktop_lib::menu

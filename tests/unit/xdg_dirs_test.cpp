@@ -1,0 +1,66 @@
+#include "shell/core/xdg_dirs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace shell {
+namespace {
+
+EnvLookup fake_env(std::map<std::string, std::string, std::less<>> vars) {
+  return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+struct ConfigDirCase {
+  const char* what;
+  std::map<std::string, std::string, std::less<>> env;
+  const char* expected;
+};
+
+TEST(XdgDirsTest, UserConfigDirHonoursOnlyAbsoluteXdgConfigHome) {
+  const ConfigDirCase cases[] = {
+      {"absolute", {{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", "/cfg"}}, "/cfg"},
+      {"relative", {{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", "cfg"}}, "/home/ada/.config"},
+      {"dot-relative", {{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", "./cfg"}}, "/home/ada/.config"},
+      {"empty", {{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", ""}}, "/home/ada/.config"},
+      {"unset", {{"HOME", "/home/ada"}}, "/home/ada/.config"},
+  };
+  for (const auto& c : cases) {
+    auto dir = user_config_dir(fake_env(c.env));
+    ASSERT_TRUE(dir.ok()) << c.what;
+    EXPECT_EQ(dir.value(), c.expected) << c.what;
+  }
+}
+
+TEST(XdgDirsTest, AppConfigDirAppendsIdentifier) {
+  auto dir = app_config_dir("app.zentrope.desktop", fake_env({{"HOME", "/home/ada"}}));
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(dir.value(), "/home/ada/.config/app.zentrope.desktop");
+}
+
+TEST(XdgDirsTest, EmptyOrMissingHomeFallsBackToUserDatabase) {
+  // The test cannot know the database's answer in advance; it must just be the same for both
+  // and never the empty HOME.
+  auto unset = home_dir(fake_env({}));
+  auto empty = home_dir(fake_env({{"HOME", ""}}));
+  ASSERT_TRUE(unset.ok()) << unset.error().message;
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(unset.value(), empty.value());
+  EXPECT_FALSE(unset.value().empty());
+}
+
+TEST(XdgDirsTest, ProcessEnvReadsRealEnvironment) {
+  ::setenv("ZENTROPE_XDG_TEST", "value", 1);
+  EXPECT_EQ(process_env("ZENTROPE_XDG_TEST"), "value");
+  ::unsetenv("ZENTROPE_XDG_TEST");
+  EXPECT_EQ(process_env("ZENTROPE_XDG_TEST"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace shell
