@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,13 +129,13 @@ TEST_F(MenuGtk, EditItemsActOnTheFocusedEntryOfTheMenusWindow) {
 
 TEST_F(MenuGtk, QuitAsksTheApplicationToExitWithStatusZero) {
   GObjectPtr<GtkWidget> bar = realise_menu_bar(app, app_menu_model());
-  GtkWidget* zentrope = submenu_of(children_of(bar.get())[0]);
-  EXPECT_EXIT(
-      {
-        gtk_menu_item_activate(GTK_MENU_ITEM(item_labelled(zentrope, "_Quit")));
-        for (;;) g_main_context_iteration(nullptr, TRUE);
-      },
-      testing::ExitedWithCode(0), "");
+  GtkWidget* quit = item_labelled(submenu_of(children_of(bar.get())[0]), "_Quit");
+  ASSERT_NE(quit, nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(quit));
+  // The request is posted to the main loop.
+  for (int i = 0; i < 200 && !app.core()->exiting; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_TRUE(app.core()->exiting);
+  EXPECT_EQ(app.core()->exit_code, 0);
 }
 
 }  // namespace
@@ -142,7 +143,6 @@ TEST_F(MenuGtk, QuitAsksTheApplicationToExitWithStatusZero) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  testing::GTEST_FLAG(death_test_style) = "threadsafe";
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display\n");
     return 1;

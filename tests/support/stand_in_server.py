@@ -108,6 +108,9 @@ def main():
         return
 
     Handler.log_path = args.log
+    # Plain http on port 80 too, for tests that the service's host over http gets no trust.
+    plain = ThreadingHTTPServer((args.host, 80), Handler)
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
     server = ThreadingHTTPServer((args.host, args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(args.cert, args.key)

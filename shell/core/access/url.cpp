@@ -38,10 +38,11 @@ std::string_view strip_ignored_characters(std::string_view text, std::string& st
   auto ignorable = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   while (!text.empty() && ignorable(text.front())) text.remove_prefix(1);
   while (!text.empty() && ignorable(text.back())) text.remove_suffix(1);
-  if (text.find_first_of("\t\n\r") == std::string_view::npos) return text;
+  auto removed = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
+  if (std::none_of(text.begin(), text.end(), removed)) return text;
   storage.reserve(text.size());
   for (char c : text) {
-    if (c != '\t' && c != '\n' && c != '\r') storage.push_back(c);
+    if (!removed(c)) storage.push_back(c);
   }
   return storage;
 }
@@ -144,7 +145,10 @@ std::string normalise_path(std::string_view raw, bool special) {
   if (special) std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return special ? "/" : "";
   // Only a path with a "." or "%2e" somewhere can hold a dot segment.
-  if (path.front() != '/' || path.find_first_of(".%") == std::string::npos) return path;
+  if (path.front() != '/' ||
+      std::none_of(path.begin(), path.end(), [](char c) { return c == '.' || c == '%'; })) {
+    return path;
+  }
 
   std::vector<std::string_view> segments;
   const std::string_view view = path;
