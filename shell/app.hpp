@@ -105,6 +105,8 @@ class Plugin {
   virtual std::vector<std::string> page_scripts() const { return {}; }
   // Runs on the main thread right after a window of the definition has been created.
   virtual void window_created(const App& app, const Window& window);
+  // Runs on the main thread once the windows exist and the setup hook has run.
+  virtual void ready(const App& app);
   // Runs on the main thread while the application exits, in registration order.
   virtual void exiting(const App& app);
   // Handles "plugin:<name>|<command>"; returns false when the service has no such command.

@@ -19,6 +19,7 @@ Result<void> Plugin::initialise(const App&, const nlohmann::json*) {
   return {};
 }
 void Plugin::window_created(const App&, const Window&) {}
+void Plugin::ready(const App&) {}
 void Plugin::exiting(const App&) {}
 bool Plugin::handle_command(const App&, std::string_view, CommandCall&) {
   return false;
@@ -203,6 +204,7 @@ Result<void> launch(const App& app) {
   if (core->setup_hook) {
     if (auto r = core->setup_hook(app); !r) return r;
   }
+  for (auto& plugin : core->plugins) plugin->ready(app);
   if (core->run_handler) core->run_handler(app, RunEvent::Ready);
   return {};
 }

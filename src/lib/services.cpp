@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "shell/services/autostart/autostart_service.hpp"
+#include "shell/services/deep_link/deep_link_service.hpp"
+#include "shell/services/opener/opener_service.hpp"
+#include "shell/services/single_instance/single_instance_service.hpp"
 #include "shell/services/window_state/window_state_service.hpp"
+#include "src/lib/deep_link.hpp"
 
 namespace zentrope_desktop_lib {
 
@@ -12,11 +16,18 @@ namespace {
 constexpr std::uint32_t kWindowStateFlags = 0x37;
 }  // namespace
 
+// The order matters: services start in this order while the application is built, so a second
+// launch hands over before any other service has done anything.
 void register_services(shell::AppBuilder& builder) {
+  builder.plugin(std::make_shared<shell::SingleInstanceService>(handle_second_instance));
+
   shell::WindowStateOptions window_state;
   window_state.flags = shell::WindowStateFlags{kWindowStateFlags};
   window_state.filename = ".window-state.json";
   builder.plugin(std::make_shared<shell::WindowStateService>(std::move(window_state)));
+
+  builder.plugin(std::make_shared<shell::OpenerService>());
+  builder.plugin(std::make_shared<shell::DeepLinkService>());
   builder.plugin(
       std::make_shared<shell::AutostartService>(std::vector<std::string>{"--autostart"}));
 }

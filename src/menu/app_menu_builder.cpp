@@ -18,13 +18,13 @@ shell::Result<shell::SubmenuBuilder> add_standard_item(shell::SubmenuBuilder sub
   return submenu;
 }
 
-shell::Result<shell::Submenu> build_submenu(const SubmenuSpec& spec, shell::MenuFactory& factory,
-                                            ActionRegistry& registry) {
-  shell::SubmenuBuilder submenu{std::string(spec.title)};
-  for (const MenuEntrySpec& entry : spec.entries) {
+shell::Result<shell::Submenu> build_submenu(const SubmenuLayout& layout,
+                                            shell::MenuFactory& factory, ActionRegistry& registry) {
+  shell::SubmenuBuilder submenu{std::string(layout.title)};
+  for (const MenuEntryLayout& entry : layout.entries) {
     auto next = std::visit(
         [&](const auto& e) -> shell::Result<shell::SubmenuBuilder> {
-          if constexpr (std::is_same_v<std::decay_t<decltype(e)>, ActionItemSpec>) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(e)>, ActionItemLayout>) {
             return add_action_item(std::move(submenu), factory, registry, e.text, e.action,
                                    e.accelerator);
           } else {
@@ -55,8 +55,8 @@ shell::Result<shell::SubmenuBuilder> add_action_item(shell::SubmenuBuilder subme
 
 shell::Result<shell::Menu> build_menu_model(shell::MenuFactory& factory, ActionRegistry& registry) {
   std::vector<shell::Submenu> submenus;
-  for (const SubmenuSpec& spec : app_menu_layout()) {
-    auto submenu = build_submenu(spec, factory, registry);
+  for (const SubmenuLayout& layout : app_menu_layout()) {
+    auto submenu = build_submenu(layout, factory, registry);
     if (!submenu) return submenu.error();
     submenus.push_back(std::move(submenu).value());
   }

@@ -5,22 +5,22 @@ namespace {
 
 using shell::StandardItem;
 
-ActionItemSpec go(std::string_view text, std::string_view route,
-                  std::optional<std::string_view> accelerator = std::nullopt) {
+ActionItemLayout go(std::string_view text, std::string_view route,
+                    std::optional<std::string_view> accelerator = std::nullopt) {
   return {text, Navigate{std::string(route)}, accelerator};
 }
-ActionItemSpec language(std::string_view text, std::string_view code) {
+ActionItemLayout language(std::string_view text, std::string_view code) {
   return {text, SetLanguage{std::string(code)}, std::nullopt};
 }
-ActionItemSpec external(std::string_view text, std::string_view url) {
+ActionItemLayout external(std::string_view text, std::string_view url) {
   return {text, OpenExternal{std::string(url)}, std::nullopt};
 }
-ActionItemSpec act(std::string_view text, MenuAction action,
-                   std::optional<std::string_view> accelerator = std::nullopt) {
+ActionItemLayout act(std::string_view text, MenuAction action,
+                     std::optional<std::string_view> accelerator = std::nullopt) {
   return {text, std::move(action), accelerator};
 }
 
-std::vector<SubmenuSpec> make_layout() {
+std::vector<SubmenuLayout> make_layout() {
   return {
       {"Zentrope",
        {go("About Zentrope", "/about"), go("What's New", "/updates"),
@@ -81,8 +81,8 @@ std::vector<SubmenuSpec> make_layout() {
 
 }  // namespace
 
-const std::vector<SubmenuSpec>& app_menu_layout() {
-  static const std::vector<SubmenuSpec> layout = make_layout();
+const std::vector<SubmenuLayout>& app_menu_layout() {
+  static const std::vector<SubmenuLayout> layout = make_layout();
   return layout;
 }
 

@@ -11,19 +11,19 @@
 
 namespace zentrope_desktop_lib::menu {
 
-struct ActionItemSpec {
+struct ActionItemLayout {
   std::string_view text;
   MenuAction action;
   std::optional<std::string_view> accelerator;
 };
 
-using MenuEntrySpec = std::variant<ActionItemSpec, shell::StandardItem>;
+using MenuEntryLayout = std::variant<ActionItemLayout, shell::StandardItem>;
 
-struct SubmenuSpec {
+struct SubmenuLayout {
   std::string_view title;
-  std::vector<MenuEntrySpec> entries;
+  std::vector<MenuEntryLayout> entries;
 };
 
-const std::vector<SubmenuSpec>& app_menu_layout();
+const std::vector<SubmenuLayout>& app_menu_layout();
 
 }  // namespace zentrope_desktop_lib::menu

@@ -76,3 +76,8 @@ def requests():
         return []
     with open(path) as f:
         return [json.loads(line) for line in f if line.strip()]
+
+
+def loaded(path):
+    """Whether a stand-in page at `path` has finished loading in the client (its beacon)."""
+    return any(r["method"] == "POST" and r["path"] == "/__loaded" + path for r in requests())

@@ -99,8 +99,9 @@ Result<UrlPattern> UrlPattern::compile(std::string_view text) {
   const std::size_t authority_end = find_unescaped(rest, "/?#");
   const std::string_view authority = rest.substr(0, authority_end);
   rest = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
-  if (find_unescaped(authority, "@") != std::string_view::npos)
+  if (find_unescaped(authority, "@") != std::string_view::npos) {
     return fail("userinfo is not supported");
+  }
 
   std::string_view host_text = authority;
   std::string_view port_text;
@@ -108,7 +109,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view text) {
   const std::size_t host_end = bracketed ? authority.find(']') : 0;
   if (host_end == std::string_view::npos) return fail("malformed IPv6 host");
   if (const std::size_t port_colon = authority.find(':', host_end);
-      port_colon != std::string_view::npos && !(bracketed && port_colon < host_end)) {
+      port_colon != std::string_view::npos) {
     host_text = authority.substr(0, port_colon);
     port_text = authority.substr(port_colon + 1);
   }

@@ -1,0 +1,76 @@
+#include "src/lib/deep_link.hpp"
+
+#include "config/origins.hpp"
+#include "config/product.hpp"
+#include "shell/platform/uri.hpp"
+
+namespace zentrope_desktop_lib {
+
+namespace {
+
+bool allowed_path_char(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("/-_.~?=&%#+,").find(c) != std::string_view::npos;
+}
+
+void bring_forward(const shell::Window& main) {
+  (void)main.show();
+  (void)main.unminimize();
+  (void)main.focus();
+}
+
+}  // namespace
+
+std::optional<std::string_view> deep_link_path(std::string_view text) {
+  constexpr std::string_view kLower = "zentrope://p", kUpper = "zentrope://P";
+  if (text.substr(0, kLower.size()) != kLower && text.substr(0, kUpper.size()) != kUpper) {
+    return std::nullopt;
+  }
+  std::string_view path = text.substr(kLower.size());
+  if (path.empty() || path.size() > kMaxDeepLinkPath || path.front() != '/') return std::nullopt;
+  for (char c : path) {
+    if (!allowed_path_char(c)) return std::nullopt;
+  }
+  return path;
+}
+
+std::string deep_link_script(std::string_view path) {
+  return "window.location.assign('" + std::string(config::kServiceOrigin) + std::string(path) +
+         "')";
+}
+
+void handle_deep_link(const shell::App& app, std::string_view text) {
+  auto path = deep_link_path(text);
+  if (!path) return;
+  std::string route(*path);
+  auto main = app.get_window(config::kMainWindowLabel);
+  if (!main) return;
+  bring_forward(*main);
+  (void)main->eval(deep_link_script(route));
+}
+
+void handle_deep_link_event(const shell::App& app, const shell::Event& event) {
+  // Leading and trailing blanks, tabs, carriage returns and line feeds are what JSON allows.
+  nlohmann::json payload = nlohmann::json::parse(event.payload, nullptr, false);
+  if (payload.is_discarded() || !payload.is_array()) return;
+  std::vector<std::string> links;
+  for (const auto& element : payload) {
+    if (!element.is_string()) return;
+    auto uri = shell::parse_uri(element.get<std::string>());
+    if (!uri) return;
+    links.push_back(uri.value().serialized);
+  }
+  for (const std::string& link : links) handle_deep_link(app, link);
+}
+
+void handle_second_instance(const shell::App& app, std::vector<std::string> argv, std::string) {
+  if (auto main = app.get_window(config::kMainWindowLabel)) bring_forward(*main);
+  constexpr std::string_view kSchemePrefix = "zentrope://";
+  for (const std::string& arg : argv) {
+    if (std::string_view(arg).substr(0, kSchemePrefix.size()) == kSchemePrefix) {
+      handle_deep_link(app, arg);
+    }
+  }
+}
+
+}  // namespace zentrope_desktop_lib

@@ -1,0 +1,34 @@
+// Deep links: "zentrope://p" (or "zentrope://P") followed by a path, navigated to on the service
+// origin, and the second-launch handoff that brings them in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.hpp"
+
+namespace zentrope_desktop_lib {
+
+inline constexpr std::size_t kMaxDeepLinkPath = 2048;
+
+// The path of a `DeepLinkUrl`, or nothing when the text is not one. The path is 1 to 2048
+// characters, starts with "/" and holds only ASCII letters, digits and "/-_.~?=&%#+,", so it can
+// stand inside a quoted script string unchanged.
+std::optional<std::string_view> deep_link_path(std::string_view text);
+
+// "window.location.assign('" + service origin + path + "')".
+std::string deep_link_script(std::string_view path);
+
+// Checks the link, brings the main window forward and navigates it. Silent on every failure.
+void handle_deep_link(const shell::App& app, std::string_view text);
+
+// Listener of "deep-link://new-url": a JSON array of URL strings, handled all or nothing.
+void handle_deep_link_event(const shell::App& app, const shell::Event& event);
+
+// The running instance's side of a second launch: window forward, then every argument that
+// begins with "zentrope://" as a deep link.
+void handle_second_instance(const shell::App& app, std::vector<std::string> argv, std::string cwd);
+
+}  // namespace zentrope_desktop_lib
