@@ -73,8 +73,11 @@ Result<int> create_unique(const std::filesystem::path& target, std::filesystem::
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", random());
-    std::filesystem::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + ".tmp-" + suffix);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-";
+    name += suffix;
+    std::filesystem::path candidate = target.parent_path() / name;
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       chosen = std::move(candidate);

@@ -49,18 +49,24 @@ void handle_deep_link(const shell::App& app, std::string_view text) {
   (void)main->eval(deep_link_script(route));
 }
 
-void handle_deep_link_event(const shell::App& app, const shell::Event& event) {
-  // Leading and trailing blanks, tabs, carriage returns and line feeds are what JSON allows.
-  nlohmann::json payload = nlohmann::json::parse(event.payload, nullptr, false);
-  if (payload.is_discarded() || !payload.is_array()) return;
+std::optional<std::vector<std::string>> deep_link_event_links(std::string_view payload) {
+  // JSON allows exactly blanks, tabs, carriage returns and line feeds around the value.
+  nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
   std::vector<std::string> links;
-  for (const auto& element : payload) {
-    if (!element.is_string()) return;
+  for (const auto& element : parsed) {
+    if (!element.is_string()) return std::nullopt;
     auto uri = shell::parse_uri(element.get<std::string>());
-    if (!uri) return;
+    if (!uri) return std::nullopt;
     links.push_back(uri.value().serialized);
   }
-  for (const std::string& link : links) handle_deep_link(app, link);
+  return links;
+}
+
+void handle_deep_link_event(const shell::App& app, const shell::Event& event) {
+  auto links = deep_link_event_links(event.payload);
+  if (!links) return;
+  for (const std::string& link : *links) handle_deep_link(app, link);
 }
 
 void handle_second_instance(const shell::App& app, std::vector<std::string> argv, std::string) {

@@ -24,6 +24,11 @@ std::string deep_link_script(std::string_view path);
 // Checks the link, brings the main window forward and navigates it. Silent on every failure.
 void handle_deep_link(const shell::App& app, std::string_view text);
 
+// The links of a "deep-link://new-url" payload, serialised by the URL parser: a JSON array whose
+// every element is a string the parser accepts, with only JSON white space around it. Anything
+// else gives nothing at all.
+std::optional<std::vector<std::string>> deep_link_event_links(std::string_view payload);
+
 // Listener of "deep-link://new-url": a JSON array of URL strings, handled all or nothing.
 void handle_deep_link_event(const shell::App& app, const shell::Event& event);
 
