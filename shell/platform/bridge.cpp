@@ -100,6 +100,9 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
 }  // namespace
 
 void attach_bridge_to_context(const std::shared_ptr<AppCore>&, WebKitWebContext* context) {
+  // The sandboxed web process can only load the extension from a folder it is shown.
+  std::string dir = extension_directory();
+  if (!dir.empty()) webkit_web_context_add_path_to_sandbox(context, dir.c_str(), TRUE);
   g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_extensions),
                    nullptr);
 }

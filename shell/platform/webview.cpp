@@ -59,6 +59,8 @@ WebKitWebContext* ensure_web_context(const std::shared_ptr<AppCore>& app) {
   auto context = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  // Web content runs in the engine's sandbox (bubblewrap), also when the program runs as root.
+  webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
 
   // The local origin: secure (so pages there are secure contexts), and local, so that remote pages
   // can neither load nor frame it and borrow its trust.
