@@ -2,6 +2,11 @@
 // origin of the calling frame as the engine reports it, and the program's page commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/webview.hpp"
 #include "tests/support/test_app.hpp"
@@ -208,4 +213,27 @@ TEST(Online, EventsReachPageListenersAndHostSubscriptions) {
             (nlohmann::json{{"ok", true}, {"value", nullptr}}));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(seen[0]), (nlohmann::json{{"a", 1}}));
+}
+
+TEST(Online, HostedPagesSwitchStartAtLogInOnAndOff) {
+  Client c;
+  go(c.view, "https://zentrope.app/settings");
+  std::filesystem::path entry =
+      std::filesystem::path(std::getenv("HOME")) / ".config" / "autostart" / "Zentrope.desktop";
+  auto ok = [](nlohmann::json value) { return nlohmann::json{{"ok", true}, {"value", value}}; };
+  EXPECT_EQ(call_from_page(c.view, "plugin:autostart|is_enabled"), ok(false));
+  EXPECT_EQ(call_from_page(c.view, "plugin:autostart|enable"), ok(nullptr));
+  EXPECT_EQ(call_from_page(c.view, "plugin:autostart|is_enabled"), ok(true));
+  std::ifstream in(entry);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(text,
+            "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Zentrope\n"
+            "Comment=Zentropestartup script\nExec=" +
+                exe +
+                " --autostart\n"
+                "StartupNotify=false\nTerminal=false");
+  EXPECT_EQ(call_from_page(c.view, "plugin:autostart|disable"), ok(nullptr));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_EQ(call_from_page(c.view, "plugin:autostart|is_enabled"), ok(false));
 }
