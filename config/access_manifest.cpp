@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/fully_granted_groups.hpp"
 #include "config/opener_url_scope.hpp"
 #include "config/origins.hpp"
 #include "config/permission_catalogue.hpp"
@@ -22,76 +23,9 @@ constexpr std::string_view kAppGranted[] = {
     "register_listener", "remove_listener", "supports_multiple_windows",
     "ulvek_version",     "version"};
 
-constexpr std::string_view kAutostartGranted[] = {"disable", "enable", "is_enabled"};
-
 constexpr std::string_view kClipboardManagerGranted[] = {"read_text", "write_text"};
 
-constexpr std::string_view kDialogGranted[] = {"message", "open", "save"};
-
-constexpr std::string_view kEventGranted[] = {"emit", "emit_to", "listen", "unlisten"};
-
-constexpr std::string_view kImageGranted[] = {"from_bytes", "from_path", "new", "rgba", "size"};
-
-constexpr std::string_view kMenuGranted[] = {"append",
-                                             "create_default",
-                                             "get",
-                                             "insert",
-                                             "is_checked",
-                                             "is_enabled",
-                                             "items",
-                                             "new",
-                                             "popup",
-                                             "prepend",
-                                             "remove",
-                                             "remove_at",
-                                             "set_accelerator",
-                                             "set_as_app_menu",
-                                             "set_as_help_menu_for_nsapp",
-                                             "set_as_window_menu",
-                                             "set_as_windows_menu_for_nsapp",
-                                             "set_checked",
-                                             "set_enabled",
-                                             "set_icon",
-                                             "set_text",
-                                             "text"};
-
-constexpr std::string_view kNotificationGranted[] = {"batch",
-                                                     "cancel",
-                                                     "check_permissions",
-                                                     "create_channel",
-                                                     "delete_channel",
-                                                     "get_active",
-                                                     "get_pending",
-                                                     "is_permission_granted",
-                                                     "list_channels",
-                                                     "notify",
-                                                     "permission_state",
-                                                     "register_action_types",
-                                                     "register_listener",
-                                                     "remove_active",
-                                                     "request_permission",
-                                                     "show"};
-
 constexpr std::string_view kOpenerGranted[] = {"open_url", "reveal_item_in_dir"};
-
-constexpr std::string_view kPathGranted[] = {
-    "basename", "dirname",   "extname", "is_absolute",
-    "join",     "normalize", "resolve", "resolve_directory"};
-
-constexpr std::string_view kResourcesGranted[] = {"close"};
-
-constexpr std::string_view kTrayGranted[] = {"get_by_id",
-                                             "new",
-                                             "remove_by_id",
-                                             "set_icon",
-                                             "set_icon_as_template",
-                                             "set_icon_with_as_template",
-                                             "set_menu",
-                                             "set_show_menu_on_left_click",
-                                             "set_temp_dir_path",
-                                             "set_title",
-                                             "set_tooltip",
-                                             "set_visible"};
 
 constexpr std::string_view kWebviewGranted[] = {"get_all_webviews", "internal_toggle_devtools",
                                                 "webview_position", "webview_size"};
@@ -139,17 +73,17 @@ struct GrantedGroup {
 
 constexpr GrantedGroup kGrantedGroups[] = {
     {"app", kAppGranted},
-    {"autostart", kAutostartGranted},
+    {"autostart", kAutostartCommands},
     {"clipboard-manager", kClipboardManagerGranted},
-    {"dialog", kDialogGranted},
-    {"event", kEventGranted},
-    {"image", kImageGranted},
-    {"menu", kMenuGranted},
-    {"notification", kNotificationGranted},
+    {"dialog", kDialogCommands},
+    {"event", kCoreEventCommands},
+    {"image", kCoreImageCommands},
+    {"menu", kCoreMenuCommands},
+    {"notification", kNotificationCommands},
     {"opener", kOpenerGranted},
-    {"path", kPathGranted},
-    {"resources", kResourcesGranted},
-    {"tray", kTrayGranted},
+    {"path", kCorePathCommands},
+    {"resources", kCoreResourcesCommands},
+    {"tray", kCoreTrayCommands},
     {"webview", kWebviewGranted},
     {"window", kWindowGranted},
 };

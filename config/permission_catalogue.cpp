@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/fully_granted_groups.hpp"
 #include "config/opener_url_scope.hpp"
 
 namespace zentrope_desktop_lib::config {
@@ -15,7 +16,6 @@ namespace {
 
 // Per group: its commands (each gets an "allow-" and a "deny-" set) and the members of its
 // default set, in the order the default set lists them.
-constexpr std::string_view kAutostartCommands[] = {"disable", "enable", "is_enabled"};
 constexpr std::string_view kAutostartDefaults[] = {"allow-enable", "allow-disable",
                                                    "allow-is-enabled"};
 
@@ -50,37 +50,12 @@ constexpr std::string_view kCoreAppDefaults[] = {
     "allow-bundle-type",     "allow-register-listener",
     "allow-remove-listener", "allow-supports-multiple-windows"};
 
-constexpr std::string_view kCoreEventCommands[] = {"emit", "emit_to", "listen", "unlisten"};
 constexpr std::string_view kCoreEventDefaults[] = {"allow-listen", "allow-unlisten", "allow-emit",
                                                    "allow-emit-to"};
 
-constexpr std::string_view kCoreImageCommands[] = {"from_bytes", "from_path", "new", "rgba",
-                                                   "size"};
 constexpr std::string_view kCoreImageDefaults[] = {"allow-new", "allow-from-bytes",
                                                    "allow-from-path", "allow-rgba", "allow-size"};
 
-constexpr std::string_view kCoreMenuCommands[] = {"append",
-                                                  "create_default",
-                                                  "get",
-                                                  "insert",
-                                                  "is_checked",
-                                                  "is_enabled",
-                                                  "items",
-                                                  "new",
-                                                  "popup",
-                                                  "prepend",
-                                                  "remove",
-                                                  "remove_at",
-                                                  "set_accelerator",
-                                                  "set_as_app_menu",
-                                                  "set_as_help_menu_for_nsapp",
-                                                  "set_as_window_menu",
-                                                  "set_as_windows_menu_for_nsapp",
-                                                  "set_checked",
-                                                  "set_enabled",
-                                                  "set_icon",
-                                                  "set_text",
-                                                  "text"};
 constexpr std::string_view kCoreMenuDefaults[] = {"allow-new",
                                                   "allow-append",
                                                   "allow-prepend",
@@ -104,28 +79,12 @@ constexpr std::string_view kCoreMenuDefaults[] = {"allow-new",
                                                   "allow-set-checked",
                                                   "allow-set-icon"};
 
-constexpr std::string_view kCorePathCommands[] = {
-    "basename", "dirname",   "extname", "is_absolute",
-    "join",     "normalize", "resolve", "resolve_directory"};
 constexpr std::string_view kCorePathDefaults[] = {
     "allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join",
     "allow-dirname",           "allow-extname", "allow-basename",  "allow-is-absolute"};
 
-constexpr std::string_view kCoreResourcesCommands[] = {"close"};
 constexpr std::string_view kCoreResourcesDefaults[] = {"allow-close"};
 
-constexpr std::string_view kCoreTrayCommands[] = {"get_by_id",
-                                                  "new",
-                                                  "remove_by_id",
-                                                  "set_icon",
-                                                  "set_icon_as_template",
-                                                  "set_icon_with_as_template",
-                                                  "set_menu",
-                                                  "set_show_menu_on_left_click",
-                                                  "set_temp_dir_path",
-                                                  "set_title",
-                                                  "set_tooltip",
-                                                  "set_visible"};
 constexpr std::string_view kCoreTrayDefaults[] = {"allow-new",
                                                   "allow-get-by-id",
                                                   "allow-remove-by-id",
@@ -259,29 +218,12 @@ constexpr std::string_view kDeepLinkCommands[] = {"get_current", "is_registered"
                                                   "unregister"};
 constexpr std::string_view kDeepLinkDefaults[] = {"allow-get-current"};
 
-constexpr std::string_view kDialogCommands[] = {"message", "open", "save"};
 constexpr std::string_view kDialogDefaults[] = {"allow-message", "allow-save", "allow-open"};
 
 constexpr std::string_view kGlobalShortcutCommands[] = {"is_registered", "register", "register_all",
                                                         "unregister", "unregister_all"};
 constexpr std::array<std::string_view, 0> kGlobalShortcutDefaults{};
 
-constexpr std::string_view kNotificationCommands[] = {"batch",
-                                                      "cancel",
-                                                      "check_permissions",
-                                                      "create_channel",
-                                                      "delete_channel",
-                                                      "get_active",
-                                                      "get_pending",
-                                                      "is_permission_granted",
-                                                      "list_channels",
-                                                      "notify",
-                                                      "permission_state",
-                                                      "register_action_types",
-                                                      "register_listener",
-                                                      "remove_active",
-                                                      "request_permission",
-                                                      "show"};
 constexpr std::string_view kNotificationDefaults[] = {"allow-is-permission-granted",
                                                       "allow-request-permission",
                                                       "allow-notify",

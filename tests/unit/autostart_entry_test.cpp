@@ -1,7 +1,9 @@
 #include "shell/core/autostart_entry.hpp"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/support/temp_dir.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,23 +20,12 @@ const std::vector<std::string> kArgs{"--autostart"};
 
 class TempHome {
  public:
-  TempHome() {
-    std::string pattern = "/tmp/autostart-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
-  ~TempHome() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
   // HOME is this directory; XDG_CONFIG_HOME points elsewhere to show it is not used.
   EnvLookup env(std::optional<std::string> appimage = std::nullopt) const {
     std::map<std::string, std::string, std::less<>> vars{
-        {"HOME", path_.string()}, {"XDG_CONFIG_HOME", (path_ / "xdg").string()}};
+        {"HOME", path().string()}, {"XDG_CONFIG_HOME", (path() / "xdg").string()}};
     if (appimage) vars.emplace("APPIMAGE", *appimage);
     return [vars](std::string_view name) -> std::optional<std::string> {
       auto it = vars.find(name);
@@ -44,7 +35,7 @@ class TempHome {
   }
 
  private:
-  std::filesystem::path path_;
+  testing_support::TempDir dir_{"autostart-test"};
 };
 
 std::string read_text(const std::filesystem::path& path) {

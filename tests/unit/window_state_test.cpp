@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,25 +20,6 @@ namespace {
 constexpr WindowStateFlags kProgramFlags =
     WindowStateFlags::SIZE | WindowStateFlags::POSITION | WindowStateFlags::MAXIMIZED |
     WindowStateFlags::DECORATIONS | WindowStateFlags::FULLSCREEN;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = "/tmp/window-state-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,7 +83,7 @@ TEST(WindowStateFileTest, RoundTripsThroughTextAndFile) {
 
   EXPECT_EQ(parse_window_state(serialize_window_state(table)), table);
 
-  TempDir dir;
+  testing_support::TempDir dir("window-state-test");
   // The configuration directory may not exist yet: the write creates it.
   auto path = dir.path() / "config" / "app.zentrope.desktop" / ".window-state.json";
   ASSERT_TRUE(write_window_state_file(path, table).ok());
@@ -180,13 +163,13 @@ TEST(WindowStateFileTest, IgnoresUnknownMembers) {
 }
 
 TEST(WindowStateFileTest, MissingOrUnreadableFileGivesEmptyTable) {
-  TempDir dir;
+  testing_support::TempDir dir("window-state-test");
   EXPECT_TRUE(read_window_state_file(dir.path() / "absent.json").empty());
   EXPECT_TRUE(read_window_state_file(dir.path()).empty());  // a directory
 }
 
 TEST(WindowStateFileTest, FailedWriteIsReportedAndLeavesNoTemporaryFile) {
-  TempDir dir;
+  testing_support::TempDir dir("window-state-test");
   // Both fail for root too: a directory cannot be replaced by a file, nor created under one.
   std::filesystem::create_directories(dir.path() / "occupied" / "child");
   std::ofstream(dir.path() / "plain-file") << "x";
