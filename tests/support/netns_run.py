@@ -150,7 +150,14 @@ def inside(args):
             wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             children.append(wm)
-            time.sleep(0.3)
+            # Wait until the window manager has taken over the screen.
+            end = time.time() + 10
+            while time.time() < end:
+                probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                       capture_output=True, text=True)
+                if "window id" in probe.stdout:
+                    break
+                time.sleep(0.05)
 
         if args.server != "none":
             children.append(start_server(world, args.server, env))
