@@ -1,5 +1,6 @@
 // The application object: builder, managed state, windows by label, host event listeners, menu
 // listeners, the run loop and exit.
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <sys/random.h>
 
@@ -173,7 +174,30 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+namespace {
+
+// A session-bus address that names a socket that is not there, or that does not parse, would make
+// the web engine's sandbox fail to start its bus proxy and take the process down. Such an address
+// means "no bus" for every part of the process, so it is dropped before anything reads it. This
+// runs before the process starts any thread, so changing the environment is safe.
+void forget_unusable_session_bus_address() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr) return;
+  bool usable = g_dbus_is_supported_address(address, nullptr);
+  constexpr std::string_view kUnixPath = "unix:path=";
+  std::string_view text(address);
+  if (usable && text.substr(0, kUnixPath.size()) == kUnixPath) {
+    std::string path(text.substr(kUnixPath.size()));
+    path = path.substr(0, path.find(','));
+    usable = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+  }
+  if (!usable) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+}  // namespace
+
 Result<App> AppBuilder::build(AppDefinition definition) {
+  forget_unusable_session_bus_address();
   if (!gtk_init_check(nullptr, nullptr)) {
     return make_error("failed to initialise GTK: cannot open the display");
   }

@@ -121,17 +121,24 @@ class SingleInstance(unittest.TestCase):
         self.assertEqual(wait_for_paths("/from-gdbus"), ["/from-gdbus"])
 
     def test_without_a_session_bus_both_launches_run_alone(self):
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")
-        a = Client(env=env)
-        b = Client(env=env)
-        try:
-            self.assertIsNotNone(a.window())
-            self.assertIsNotNone(b.window())
-            self.assertIsNone(a.proc.poll())
-            self.assertIsNone(b.proc.poll())
-        finally:
-            a.kill()
-            b.kill()
+        # A socket that is not there, an address that does not parse, and no address at all
+        # (the test world has no bus socket in XDG_RUNTIME_DIR).
+        for address in ("unix:path=/nonexistent/bus", "not an address", None):
+            with self.subTest(address=address):
+                env = dict(os.environ)
+                env.pop("DBUS_SESSION_BUS_ADDRESS")
+                if address:
+                    env["DBUS_SESSION_BUS_ADDRESS"] = address
+                a = Client(env=env)
+                b = Client(env=env)
+                try:
+                    self.assertIsNotNone(a.window(), a.error_output())
+                    self.assertIsNotNone(b.window(), b.error_output())
+                    self.assertIsNone(a.proc.poll())
+                    self.assertIsNone(b.proc.poll())
+                finally:
+                    a.kill()
+                    b.kill()
 
     def test_a_killed_instance_leaves_the_name_to_the_next(self):
         self.start_first()

@@ -125,15 +125,22 @@ def inside(args):
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("WAYLAND_DISPLAY", None)
 
-        # Lock files live in the shared /tmp, so let Xvfb pick a free display number.
-        rfd, wfd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24",
-                                 "-nolisten", "tcp", "-ac"], pass_fds=(wfd,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        children.append(xvfb)
-        with os.fdopen(rfd) as r:
-            number = r.readline().strip()
+        # Lock files live in the shared /tmp, so let Xvfb pick a free display number; worlds
+        # starting at the same moment can race for one, so try again when that happens.
+        number = ""
+        for _ in range(5):
+            rfd, wfd = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0",
+                                     "1920x1080x24", "-nolisten", "tcp", "-ac"], pass_fds=(wfd,),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(wfd)
+            with os.fdopen(rfd) as r:
+                number = r.readline().strip()
+            if number:
+                children.append(xvfb)
+                break
+            xvfb.wait()
+            time.sleep(0.2)
         if not number:
             raise SystemExit("Xvfb did not start")
         env["DISPLAY"] = ":" + number
