@@ -109,7 +109,8 @@ class Plugin {
   virtual void ready(const App& app);
   // Runs on the main thread while the application exits, in registration order.
   virtual void exiting(const App& app);
-  // Handles "plugin:<name>|<command>"; returns false when the service has no such command.
+  // Handles "plugin:<name>|<command>", given the part after "|", after the access check passed;
+  // returns false when the service has no such command.
   virtual bool handle_command(const App& app, std::string_view command, CommandCall& call);
 };
 
