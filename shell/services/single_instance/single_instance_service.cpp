@@ -245,7 +245,9 @@ void SingleInstanceService::exiting(const App&) {
       "ReleaseName", g_variant_new("(s)", s->names.bus_name.c_str()), nullptr,
       G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   if (reply != nullptr) g_variant_unref(reply);
+  // The bus thread only posts work, never waits for the main thread, so it ends promptly.
   g_main_loop_quit(s->loop);
+  if (s->thread.joinable()) s->thread.join();
 }
 
 }  // namespace shell
