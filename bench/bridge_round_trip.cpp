@@ -30,57 +30,6 @@ constexpr const char* kClientPage = "https://zentrope.app/bench/bridge-client";
 constexpr const char* kBarePage = "https://zentrope.app/bench/bridge-bare";
 constexpr const char* kHandler = "bench";
 
-// Blocks in the main loop as the program's own loop does; a polling loop would add its sleep to
-// every hop of the round trip.
-void run_until(const bool& done, std::chrono::milliseconds timeout) {
-  bool timed_out = false;
-  guint timer = g_timeout_add(
-      static_cast<guint>(timeout.count()),
-      [](gpointer flag) {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &timed_out);
-  while (!done && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  if (!timed_out) g_source_remove(timer);
-}
-
-struct Outcome {
-  bool done = false;
-  std::optional<nlohmann::json> value;
-};
-
-// Runs `body` as an async function in the page's top frame; it returns a JSON text.
-std::optional<nlohmann::json> run_in_page(WebKitWebView* view, const std::string& body) {
-  auto* outcome = new Outcome;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* o = static_cast<Outcome*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value != nullptr && jsc_value_is_string(value)) {
-          char* text = jsc_value_to_string(value);
-          auto parsed = nlohmann::json::parse(text, nullptr, false);
-          if (!parsed.is_discarded()) o->value = parsed;
-          g_free(text);
-        }
-        if (error != nullptr) {
-          std::fprintf(stderr, "page script failed: %s\n", error->message);
-          g_error_free(error);
-        }
-        if (value != nullptr) g_object_unref(value);
-        o->done = true;
-      },
-      outcome);
-  run_until(outcome->done, 120s);
-  if (!outcome->done) return std::nullopt;  // the callback may still come: the outcome stays
-  auto value = outcome->value;
-  delete outcome;
-  return value;
-}
-
 // The page loop: a few untimed calls, then `calls` awaited one after the other, each checked
 // against the answer `expected`.
 std::string loop_body(const std::string& call, const std::string& expected, int calls) {
@@ -97,7 +46,7 @@ std::string loop_body(const std::string& call, const std::string& expected, int 
          ") throw new Error('unexpected answer ' + JSON.stringify(v));"
          "}"
          "const ms = performance.now() - start;"
-         "return JSON.stringify({ms, visibility: document.visibilityState});";
+         "return {ms, visibility: document.visibilityState};";
 }
 
 gboolean answer_bare(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -198,7 +147,8 @@ int main(int argc, char** argv) {
     for (Side& side : sides) {
       gtk_window_present(side.window);
       testing_support::spin_for(100ms);
-      auto result = run_in_page(side.view, side.loop);
+      auto result =
+          testing_support::eval_json(side.view, "(async () => {" + side.loop + "})()", 120s);
       if (!result || !result->contains("ms")) fail(std::string(side.name) + " loop failed");
       double us = (*result)["ms"].get<double>() * 1000.0 / calls;
       side.us_per_call.push_back(us);

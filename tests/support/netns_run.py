@@ -154,17 +154,27 @@ def inside(args):
             children.append(int(pid))
 
         if not args.no_wm:
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            children.append(wm)
-            # Wait until the window manager has taken over the screen.
-            end = time.time() + 10
-            while time.time() < end:
-                probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                                       capture_output=True, text=True)
-                if "window id" in probe.stdout:
+            # Start the window manager and wait until it has taken over the screen; on a loaded
+            # machine it can fail to come up, so give it a second chance.
+            for _ in range(2):
+                wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                end = time.time() + 10
+                managed = False
+                while time.time() < end and wm.poll() is None:
+                    probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                           env=env, capture_output=True, text=True)
+                    if "window id" in probe.stdout:
+                        managed = True
+                        break
+                    time.sleep(0.05)
+                if managed:
+                    children.append(wm)
                     break
-                time.sleep(0.05)
+                wm.kill()
+                wm.wait()
+            else:
+                raise SystemExit("the window manager did not start")
 
         if args.server != "none":
             children.append(start_server(world, args.server, env))

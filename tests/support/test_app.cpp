@@ -17,11 +17,19 @@ namespace testing_support {
 
 bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
+  // The loop blocks between events, as the program's own does; a short tick wakes it for
+  // conditions that change outside it (files other processes write).
+  guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = true;
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    if (std::chrono::steady_clock::now() > end) {
+      held = false;
+      break;
+    }
+    g_main_context_iteration(nullptr, TRUE);
   }
-  return true;
+  g_source_remove(tick);
+  return held;
 }
 
 void spin_for(std::chrono::milliseconds duration) {
