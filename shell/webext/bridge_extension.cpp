@@ -23,10 +23,14 @@ WebKitScriptWorld* origin_world() {
   return world;
 }
 
-// Weak references, since a script can keep a detached frame's function and call it later.
+// One per document (a new document gets a new post function). Weak references, since a script
+// can keep a detached frame's function and call it later. A document's origin never changes, so
+// it is read once, on the first call.
 struct FrameRef {
   GWeakRef page;
   GWeakRef frame;
+  std::string origin;
+  bool origin_read = false;
 };
 
 void free_frame_ref(gpointer data) {
@@ -93,10 +97,15 @@ void post(const char* key, const char* command, JSCValue* payload, JSCValue* cal
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&ref->frame));
   if (page != nullptr && frame != nullptr && key != nullptr && command != nullptr &&
       jsc_value_is_function(callback)) {
-    JSCContext* probe = webkit_frame_get_js_context_for_script_world(frame, origin_world());
-    std::string origin = eval_string(probe, "String(self.origin)");
-    std::string href = eval_string(probe, "String(location.href)");
-    g_object_unref(probe);
+    if (!ref->origin_read) {
+      JSCContext* probe = webkit_frame_get_js_context_for_script_world(frame, origin_world());
+      ref->origin = eval_string(probe, "String(self.origin)");
+      ref->origin_read = true;
+      g_object_unref(probe);
+    }
+    const std::string& origin = ref->origin;
+    const char* uri = webkit_frame_get_uri(frame);
+    std::string href = uri != nullptr ? uri : "";
 
     bool is_bytes = jsc_value_is_typed_array(payload) || jsc_value_is_array_buffer(payload);
     std::string json = "{}";

@@ -237,3 +237,28 @@ TEST(Online, HostedPagesSwitchStartAtLogInOnAndOff) {
   EXPECT_FALSE(std::filesystem::exists(entry));
   EXPECT_EQ(call_from_page(c.view, "plugin:autostart|is_enabled"), ok(false));
 }
+
+TEST(Online, AFrameThatNavigatesIsJudgedByItsNewDocument) {
+  Client c;
+  go(c.view, "https://zentrope.app/frames");
+  auto results = [&](std::size_t n) {
+    return spin_until([&] {
+      auto got = eval_json(c.view, "window.__results.length");
+      return got && *got == n;
+    });
+  };
+  ASSERT_TRUE(eval_json(c.view,
+                        "(window.__results = [],"
+                        " addFrame('https://zentrope.app/frame-probe?cmd=plugin:app|name'), 0)"));
+  ASSERT_TRUE(results(1));
+  ASSERT_TRUE(eval_json(c.view,
+                        "(document.querySelector('iframe').src ="
+                        " 'https://evil.example/frame-probe?cmd=plugin:app|name', 0)"));
+  ASSERT_TRUE(results(2));
+  ASSERT_TRUE(eval_json(c.view,
+                        "(document.querySelector('iframe').src ="
+                        " 'https://www.zentrope.app/frame-probe?cmd=plugin:app|name', 0)"));
+  ASSERT_TRUE(results(3));
+  auto all = eval_json(c.view, "window.__results.map(r => r.value)").value();
+  EXPECT_EQ(all, (nlohmann::json{"Zentrope", denied(kAppName), "Zentrope"}));
+}
