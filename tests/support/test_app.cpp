@@ -19,7 +19,8 @@ bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds tim
   auto end = std::chrono::steady_clock::now() + timeout;
   // The loop blocks between events, as the program's own does; a short tick wakes it for
   // conditions that change outside it (files other processes write).
-  guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint tick = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool held = true;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) {
