@@ -85,12 +85,13 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
     if (args.is_discarded()) args = nlohmann::json::object();
     call.payload = std::move(args);
   }
+  // The reference travels as a plain pointer and is taken over on the main thread: answers may
+  // come from any thread, and the engine's objects are touched on the main thread only.
   auto* held = WEBKIT_USER_MESSAGE(g_object_ref(message));
   call.responder = Responder([held](bool ok, nlohmann::json value) {
-    // Answers may come from any thread; the engine is touched on the main thread only.
     post_to_main([held, ok, value = std::move(value)] {
-      reply(held, ok, value);
-      g_object_unref(held);
+      auto owned = GObjectPtr<WebKitUserMessage>::adopt(held);
+      reply(owned.get(), ok, value);
     });
   });
   route_command(App(app), call);

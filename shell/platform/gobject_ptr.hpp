@@ -59,23 +59,29 @@ class GObjectPtr {
   T* p_ = nullptr;
 };
 
-// Non-GObject GLib values with their own free functions.
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
+// Non-GObject GLib values with their own free functions: GPtr<T, free_function>.
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
-struct GErrorDeleter {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-struct GVariantDeleter {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-struct GBytesDeleter {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
-using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
-using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+template <class T, auto Free>
+using GPtr = std::unique_ptr<T, FreeWith<Free>>;
+
+inline void free_gchar(char* p) {
+  g_free(p);
+}
+using GCharPtr = GPtr<char, free_gchar>;
+using GErrorPtr = GPtr<GError, g_error_free>;
+using GVariantPtr = GPtr<GVariant, g_variant_unref>;
+using GVariantIterPtr = GPtr<GVariantIter, g_variant_iter_free>;
+using GBytesPtr = GPtr<GBytes, g_bytes_unref>;
+using GSourcePtr = GPtr<GSource, g_source_unref>;
+using GMainContextPtr = GPtr<GMainContext, g_main_context_unref>;
+using GMainLoopPtr = GPtr<GMainLoop, g_main_loop_unref>;
+using GUriPtr = GPtr<GUri, g_uri_unref>;
 
 // Collects a GError out-parameter: `GErrorSlot err; f(..., err.out()); if (err) ...`.
 class GErrorSlot {

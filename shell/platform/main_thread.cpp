@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/platform/app_core.hpp"
+#include "shell/platform/gobject_ptr.hpp"
 
 namespace shell {
 
@@ -24,11 +25,10 @@ void free_posted(gpointer data) {
 // in the order posted.
 void post_to_main(std::function<void()> work) {
   auto* boxed = new std::function<void()>(std::move(work));
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run_posted, boxed, free_posted);
-  g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
+  GSourcePtr source(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+  g_source_set_callback(source.get(), run_posted, boxed, free_posted);
+  g_source_attach(source.get(), g_main_context_default());
 }
 
 }  // namespace shell

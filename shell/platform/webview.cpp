@@ -15,9 +15,8 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto asset = app->definition.assets.serve(path != nullptr ? path : "");
   if (!asset) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   auto* bytes = new std::vector<std::uint8_t>(std::move(asset->bytes));
@@ -90,11 +89,10 @@ Result<WebKitWebView*> create_webview(const std::shared_ptr<AppCore>& app, const
   WebKitWebContext* context = ensure_web_context(app);
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   for (const std::string& source : page_scripts_for(*app)) {
-    WebKitUserScript* script =
+    GPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), spec.javascript);

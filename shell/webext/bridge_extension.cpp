@@ -11,7 +11,10 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "shell/platform/gobject_ptr.hpp"
 
 namespace {
 
@@ -40,41 +43,37 @@ void free_frame_ref(gpointer data) {
   delete ref;
 }
 
+using shell::GCharPtr;
+using shell::GObjectPtr;
+
 struct PendingCall {
-  JSCValue* callback;  // owned
+  GObjectPtr<JSCValue> callback;
 };
 
+std::string string_of(JSCValue* value) {
+  if (value == nullptr || !jsc_value_is_string(value)) return {};
+  GCharPtr text(jsc_value_to_string(value));
+  return text.get();
+}
+
 std::string eval_string(JSCContext* context, const char* script) {
-  JSCValue* value = jsc_context_evaluate(context, script, -1);
-  std::string out;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    out = text;
-    g_free(text);
-  }
-  if (value != nullptr) g_object_unref(value);
-  return out;
+  auto value = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate(context, script, -1));
+  return string_of(value.get());
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingCall*>(data);
-  WebKitUserMessage* reply =
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
-  if (reply != nullptr) {
-    GVariant* params = webkit_user_message_get_parameters(reply);
-    gboolean ok = FALSE;
-    const char* json = "null";
-    if (params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE("(bs)"))) {
-      g_variant_get(params, "(b&s)", &ok, &json);
-      JSCValue* ret = jsc_value_function_call(pending->callback, G_TYPE_BOOLEAN, ok, G_TYPE_STRING,
-                                              json, G_TYPE_NONE);
-      if (ret != nullptr) g_object_unref(ret);
-    }
-    g_object_unref(reply);
-  }
+  std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+  auto reply = GObjectPtr<WebKitUserMessage>::adopt(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr));
   // No reply means the call was dropped: the page's promise stays pending, as intended.
-  g_object_unref(pending->callback);
-  delete pending;
+  if (!reply) return;
+  GVariant* params = webkit_user_message_get_parameters(reply.get());
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(bs)"))) return;
+  gboolean ok = FALSE;
+  const char* json = "null";
+  g_variant_get(params, "(b&s)", &ok, &json);
+  auto ignored = GObjectPtr<JSCValue>::adopt(jsc_value_function_call(
+      pending->callback.get(), G_TYPE_BOOLEAN, ok, G_TYPE_STRING, json, G_TYPE_NONE));
 }
 
 GVariant* bytes_of(JSCValue* payload) {
@@ -93,37 +92,31 @@ GVariant* bytes_of(JSCValue* payload) {
 void post(const char* key, const char* command, JSCValue* payload, JSCValue* callback,
           gpointer data) {
   auto* ref = static_cast<FrameRef*>(data);
-  auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&ref->page));
-  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&ref->frame));
-  if (page != nullptr && frame != nullptr && key != nullptr && command != nullptr &&
-      jsc_value_is_function(callback)) {
-    if (!ref->origin_read) {
-      JSCContext* probe = webkit_frame_get_js_context_for_script_world(frame, origin_world());
-      ref->origin = eval_string(probe, "String(self.origin)");
-      ref->origin_read = true;
-      g_object_unref(probe);
-    }
-    const std::string& origin = ref->origin;
-    const char* uri = webkit_frame_get_uri(frame);
-    std::string href = uri != nullptr ? uri : "";
-
-    bool is_bytes = jsc_value_is_typed_array(payload) || jsc_value_is_array_buffer(payload);
-    std::string json = "{}";
-    if (!is_bytes && jsc_value_is_string(payload)) {
-      char* text = jsc_value_to_string(payload);
-      json = text;
-      g_free(text);
-    }
-    GVariant* bytes = is_bytes ? bytes_of(payload)
-                               : g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
-    GVariant* params = g_variant_new("(sssss@ayb)", key, command, origin.c_str(), href.c_str(),
-                                     json.c_str(), bytes, is_bytes);
-    auto* pending = new PendingCall{JSC_VALUE(g_object_ref(callback))};
-    webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, params),
-                                         nullptr, on_reply, pending);
+  auto page =
+      GObjectPtr<WebKitWebPage>::adopt(static_cast<WebKitWebPage*>(g_weak_ref_get(&ref->page)));
+  auto frame =
+      GObjectPtr<WebKitFrame>::adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&ref->frame)));
+  if (!page || !frame || key == nullptr || command == nullptr || !jsc_value_is_function(callback)) {
+    return;
   }
-  if (page != nullptr) g_object_unref(page);
-  if (frame != nullptr) g_object_unref(frame);
+  if (!ref->origin_read) {
+    auto probe = GObjectPtr<JSCContext>::adopt(
+        webkit_frame_get_js_context_for_script_world(frame.get(), origin_world()));
+    ref->origin = eval_string(probe.get(), "String(self.origin)");
+    ref->origin_read = true;
+  }
+  const char* uri = webkit_frame_get_uri(frame.get());
+  std::string href = uri != nullptr ? uri : "";
+
+  bool is_bytes = jsc_value_is_typed_array(payload) || jsc_value_is_array_buffer(payload);
+  std::string json = is_bytes || !jsc_value_is_string(payload) ? "{}" : string_of(payload);
+  GVariant* bytes =
+      is_bytes ? bytes_of(payload) : g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+  GVariant* params = g_variant_new("(sssss@ayb)", key, command, ref->origin.c_str(), href.c_str(),
+                                   json.c_str(), bytes, is_bytes);
+  auto* pending = new PendingCall{GObjectPtr<JSCValue>::retain(callback)};
+  webkit_web_page_send_message_to_view(page.get(), webkit_user_message_new(kMessageName, params),
+                                       nullptr, on_reply, pending);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
@@ -131,13 +124,12 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* ref = new FrameRef;
   g_weak_ref_init(&ref->page, page);
   g_weak_ref_init(&ref->frame, frame);
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* fn = jsc_value_new_function(context, kPostFunction, G_CALLBACK(post), ref,
-                                        free_frame_ref, G_TYPE_NONE, 4, G_TYPE_STRING,
-                                        G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  jsc_context_set_value(context, kPostFunction, fn);
-  g_object_unref(fn);
-  g_object_unref(context);
+  auto context =
+      GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  auto fn = GObjectPtr<JSCValue>::adopt(jsc_value_new_function(
+      context.get(), kPostFunction, G_CALLBACK(post), ref, free_frame_ref, G_TYPE_NONE, 4,
+      G_TYPE_STRING, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+  jsc_context_set_value(context.get(), kPostFunction, fn.get());
 }
 
 }  // namespace

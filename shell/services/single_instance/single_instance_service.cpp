@@ -72,8 +72,8 @@ struct SingleInstanceService::Server {
   App app{nullptr};
   SecondInstanceCallback callback;
   SingleInstanceNames names;
-  GMainContext* context = nullptr;
-  GMainLoop* loop = nullptr;
+  GMainContextPtr context;
+  GMainLoopPtr loop;
   GObjectPtr<GDBusConnection> connection;
   guint registration = 0;
   bool owner = false;
@@ -85,10 +85,8 @@ struct SingleInstanceService::Server {
   std::vector<std::pair<std::vector<std::string>, std::string>> early;
 
   ~Server() {
-    if (loop != nullptr) g_main_loop_quit(loop);
+    if (loop) g_main_loop_quit(loop.get());
     if (thread.joinable()) thread.join();
-    if (loop != nullptr) g_main_loop_unref(loop);
-    if (context != nullptr) g_main_context_unref(context);
   }
 };
 
@@ -102,13 +100,13 @@ void on_method_call(GDBusConnection*, const char*, const char*, const char*, con
         invocation, "org.freedesktop.DBus.Error.UnknownMethod", "unknown method");
     return;
   }
-  GVariantIter* iter = nullptr;
+  GVariantIter* raw_iter = nullptr;
   const char* cwd = "";
-  g_variant_get(parameters, "(as&s)", &iter, &cwd);
+  g_variant_get(parameters, "(as&s)", &raw_iter, &cwd);
+  GVariantIterPtr iter(raw_iter);
   std::vector<std::string> argv;
   const char* arg = nullptr;
-  while (g_variant_iter_next(iter, "&s", &arg)) argv.emplace_back(arg);
-  g_variant_iter_free(iter);
+  while (g_variant_iter_next(iter.get(), "&s", &arg)) argv.emplace_back(arg);
   {
     std::lock_guard lock(server->mutex);
     if (!server->app_ready) {
@@ -127,11 +125,11 @@ const GDBusInterfaceVTable kVTable = {on_method_call, nullptr, nullptr, {}};
 // Hands this launch's command line to the owner and waits for the reply, whatever it is.
 void hand_over(GDBusConnection* connection, const SingleInstanceNames& names) {
   GVariantPtr args = argv_variant(process_arguments(), working_directory_text());
-  GVariant* reply = g_dbus_connection_call_sync(
+  // Whatever the answer, the handover is done; the reply only says that it arrived.
+  GVariantPtr reply(g_dbus_connection_call_sync(
       connection, names.bus_name.c_str(), names.object_path.c_str(),
       SingleInstanceNames::kInterface, SingleInstanceNames::kMethod, args.get(), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kHandoffTimeoutMs, nullptr, nullptr);
-  if (reply != nullptr) g_variant_unref(reply);
+      G_DBUS_CALL_FLAGS_NONE, kHandoffTimeoutMs, nullptr, nullptr));
 }
 
 }  // namespace
@@ -166,50 +164,47 @@ Result<void> SingleInstanceService::initialise(const App& app, const nlohmann::j
   server->app = app;
   server->callback = callback_;
   server->names = names.value();
-  server->context = g_main_context_new();
-  server->loop = g_main_loop_new(server->context, FALSE);
+  server->context.reset(g_main_context_new());
+  server->loop.reset(g_main_loop_new(server->context.get(), FALSE));
 
   enum class Outcome { Alone, Owner, Second };
   std::promise<Outcome> started;
   Server* s = server.get();
   server->thread = std::thread([s, &started] {
-    g_main_context_push_thread_default(s->context);
+    g_main_context_push_thread_default(s->context.get());
     GErrorSlot error;
     s->connection = open_session_bus(error);
     if (!s->connection) {
       started.set_value(Outcome::Alone);  // no usable bus: run on our own
-      g_main_context_pop_thread_default(s->context);
+      g_main_context_pop_thread_default(s->context.get());
       return;
     }
     // Serve the method before asking for the name, so a launch that sees the name taken can
     // always be answered.
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    GPtr<GDBusNodeInfo, g_dbus_node_info_unref> info(
+        g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
     s->registration =
         g_dbus_connection_register_object(s->connection.get(), s->names.object_path.c_str(),
                                           info->interfaces[0], &kVTable, s, nullptr, nullptr);
-    g_dbus_node_info_unref(info);
-    GVariant* reply = g_dbus_connection_call_sync(
+    GVariantPtr reply(g_dbus_connection_call_sync(
         s->connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
         "org.freedesktop.DBus", "RequestName",
         g_variant_new("(su)", s->names.bus_name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     guint32 answer = 0;
-    if (reply != nullptr) {
-      g_variant_get(reply, "(u)", &answer);
-      g_variant_unref(reply);
-    }
-    if (reply == nullptr) {
+    if (reply) g_variant_get(reply.get(), "(u)", &answer);
+    if (!reply) {
       started.set_value(Outcome::Alone);
     } else if (answer == kPrimaryOwner) {
       s->owner = true;
       started.set_value(Outcome::Owner);
-      g_main_loop_run(s->loop);
+      g_main_loop_run(s->loop.get());
     } else {
       g_dbus_connection_unregister_object(s->connection.get(), s->registration);
       s->registration = 0;
       started.set_value(Outcome::Second);
     }
-    g_main_context_pop_thread_default(s->context);
+    g_main_context_pop_thread_default(s->context.get());
   });
   Outcome outcome = started.get_future().get();
 
@@ -240,13 +235,12 @@ void SingleInstanceService::exiting(const App&) {
   if (!server_ || !server_->owner) return;
   Server* s = server_.get();
   // Release the name so that the next launch becomes the owner at once.
-  GVariant* reply = g_dbus_connection_call_sync(
+  GVariantPtr released(g_dbus_connection_call_sync(
       s->connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "ReleaseName", g_variant_new("(s)", s->names.bus_name.c_str()), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-  if (reply != nullptr) g_variant_unref(reply);
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
   // The bus thread only posts work, never waits for the main thread, so it ends promptly.
-  g_main_loop_quit(s->loop);
+  g_main_loop_quit(s->loop.get());
   if (s->thread.joinable()) s->thread.join();
 }
 
