@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "shell/core/access/command_check.hpp"
-#include "shell/platform/command_groups.hpp"
+#include "shell/platform/commands/command_groups.hpp"
 
 namespace shell {
 
@@ -146,7 +146,9 @@ void route_command(const App& app, CommandCall& call) {
       break;
     }
   }
-  if (handle_core_command(app, group, command, call)) return;
+  if (const CommandTable* table = find_command_group(group)) {
+    if (dispatch_command(*table, app, command, call)) return;
+  }
   // Granted, but this build has no such command: say so rather than pretend it worked.
   reject_command(call, "Command " + call.name + " is not implemented");
 }
