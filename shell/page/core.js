@@ -1,4 +1,5 @@
-// The shell's page API: window.__SHELL__. Installed before the page's own scripts run.
+// The shell's page API: window.__SHELL__. Installed before the page's own scripts run. The
+// helpers of the shell's own command groups (core/<group>.js) follow this text in the same script.
 (function () {
   'use strict';
   var internal = window.__SHELL_INTERNAL__;
@@ -56,18 +57,9 @@
                   {target: target, event: name, payload: payload === undefined ? null : payload});
   }
 
-  function app(cmd) { return function () { return invoke('plugin:app|' + cmd); }; }
-
   window.__SHELL__ = {
     invoke: invoke,
-    event: {listen: listen, once: once, emit: emit, emitTo: emitTo},
-    app: {
-      getName: app('name'),
-      getVersion: app('version'),
-      getIdentifier: app('identifier'),
-      getShellVersion: app('ulvek_version'),
-      getBundleType: app('bundle_type'),
-      supportsMultipleWindows: app('supports_multiple_windows')
-    }
+    event: {listen: listen, once: once, emit: emit, emitTo: emitTo}
   };
 })();
+
