@@ -14,7 +14,7 @@
   }
 
   // Events reach the page through the dispatcher the shell evaluates in the page.
-  internal.dispatch = function (name, payload) {
+  internal.attach(function (name, payload) {
     var byId = handlers[name];
     if (!byId) return;
     Object.keys(byId).forEach(function (id) {
@@ -26,7 +26,7 @@
         setTimeout(function () { throw e; });
       }
     });
-  };
+  });
 
   function listen(name, handler) {
     if (typeof handler !== 'function') return Promise.reject('handler must be a function');

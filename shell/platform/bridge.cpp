@@ -34,18 +34,24 @@ struct BridgeView {
   std::string label;
 };
 
-// The origin as the engine reported it for the calling frame decides Local or Remote; the address
-// itself never does.
-CallOrigin call_origin_of(std::string_view origin, std::string_view href) {
+}  // namespace
+
+CallOrigin call_origin_of(std::string_view origin) {
+  // The origin of the calling document, as the engine reported it, decides Local or Remote and
+  // is what the manifest's patterns match: the document's address can change under it
+  // (history.pushState), its origin cannot.
   std::string_view local = kLocalOrigin;
   if (origin == local) return CallOrigin::local();
   std::string local_scheme_prefix = std::string(kLocalScheme) + ":";
-  if (origin.substr(0, local_scheme_prefix.size()) == local_scheme_prefix)
+  if (origin.substr(0, local_scheme_prefix.size()) == local_scheme_prefix) {
     return CallOrigin::local();
+  }
   // Opaque origins ("null": sandboxed frames, data: documents) match no grant.
   if (origin == "null" || origin.empty()) return CallOrigin::remote("null");
-  return CallOrigin::remote(std::string(href));
+  return CallOrigin::remote(std::string(origin));
 }
+
+namespace {
 
 void reply(WebKitUserMessage* message, bool ok, const nlohmann::json& value) {
   std::string json = value.dump();
@@ -58,14 +64,13 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
   if (g_strcmp0(webkit_user_message_get_name(message), kMessageName) != 0) return FALSE;
   auto app = view->app.lock();
   GVariant* params = webkit_user_message_get_parameters(message);
-  if (!app || params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(sssssayb)"))) {
+  if (!app || params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(ssssayb)"))) {
     return TRUE;  // dropped unanswered
   }
-  const char *key, *command, *origin, *href, *json;
+  const char *key, *command, *origin, *json;
   GVariant* bytes = nullptr;
   gboolean is_bytes = FALSE;
-  g_variant_get(params, "(&s&s&s&s&s@ayb)", &key, &command, &origin, &href, &json, &bytes,
-                &is_bytes);
+  g_variant_get(params, "(&s&s&s&s@ayb)", &key, &command, &origin, &json, &bytes, &is_bytes);
   GVariantPtr bytes_owner(bytes);
   // A call without this process's key did not come through the page API: no answer at all.
   if (app->bridge_key != key) return TRUE;
@@ -74,7 +79,7 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
   call.name = command;
   call.window_label = view->label;
   call.webview_label = view->label;
-  call.origin = call_origin_of(origin, href);
+  call.origin = call_origin_of(origin);
   if (is_bytes) {
     gsize size = 0;
     const auto* data_ptr =
@@ -155,19 +160,25 @@ void route_command(const App& app, CommandCall& call) {
 
 std::string bridge_bootstrap_script(const AppCore& app) {
   // The key stays inside this closure; the raw post function is taken off the window so that only
-  // the page API can reach it.
+  // the page API can reach it. The object the page API works through is frozen, and the event
+  // dispatcher can be attached once, by the page API's own script, which runs next: a page cannot
+  // swap in a dispatcher of its own and read the events meant for the pages that listen.
   return "(function(){var key=" + nlohmann::json(app.bridge_key).dump() +
          ";var post=window.__shell_bridge_post__;"
          "try{delete window.__shell_bridge_post__;}catch(e){}"
          "if(typeof post!=='function')return;"
-         "var internal={dispatch:function(){},invoke:function(cmd,args){"
+         "var dispatcher=null;"
+         "var internal=Object.freeze({"
+         "dispatch:function(name,payload){if(dispatcher)dispatcher(name,payload);},"
+         "attach:function(fn){if(!dispatcher&&typeof fn==='function')dispatcher=fn;},"
+         "invoke:function(cmd,args){"
          "return new Promise(function(resolve,reject){"
          "var bytes=args instanceof ArrayBuffer?new Uint8Array(args):"
          "(ArrayBuffer.isView(args)?new "
          "Uint8Array(args.buffer,args.byteOffset,args.byteLength):null);"
          "var payload=bytes||JSON.stringify(args===undefined?{}:args);"
          "post(key,String(cmd),payload,function(ok,json){var v=JSON.parse(json);"
-         "ok?resolve(v):reject(v);});});}};"
+         "ok?resolve(v):reject(v);});});}});"
          "Object.defineProperty(window,'__SHELL_INTERNAL__',{value:internal,configurable:false,"
          "enumerable:false,writable:false});})();";
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/platform/app_core.hpp"
 
@@ -18,6 +19,10 @@ void attach_bridge_to_webview(const std::shared_ptr<AppCore>& app, WebKitWebView
                               const std::string& label);
 // The first script of every page: hands the page API its transport and the per-process key.
 std::string bridge_bootstrap_script(const AppCore& app);
+
+// Local for the shell's own pages; Remote with the origin for every other document; "null" for
+// opaque origins, which match nothing.
+CallOrigin call_origin_of(std::string_view origin);
 
 // Checks and routes one call; the call is answered through its responder.
 void route_command(const App& app, CommandCall& call);
