@@ -22,6 +22,18 @@ bool glob_matches(const std::vector<std::string>& pieces, std::string_view value
   return true;
 }
 
+std::vector<std::string> split_at_wildcards(std::string_view text) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    if (c == '*') {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(c);
+    }
+  }
+  return pieces;
+}
+
 Result<UrlScope::Value> compile_value(const std::string& text) {
   const std::size_t colon = text.find(':');
   auto fail = [&] {
@@ -35,13 +47,22 @@ Result<UrlScope::Value> compile_value(const std::string& text) {
     if (!scheme_char) return fail();
     value.scheme.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
   }
-  value.pieces.emplace_back();
-  for (char c : std::string_view(text).substr(colon + 1)) {
-    if (c == '*') {
-      value.pieces.emplace_back();
-    } else {
-      value.pieces.back().push_back(c);
-    }
+  std::string_view rest = std::string_view(text).substr(colon + 1);
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    const std::size_t end = rest.find_first_of("/?#");
+    std::string authority(rest.substr(0, end));
+    // Host names are matched in lower case, as the parser gives them.
+    std::transform(authority.begin(), authority.end(), authority.begin(), [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    if (authority.empty()) return fail();
+    value.has_authority = true;
+    value.authority = split_at_wildcards(authority);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    value.rest = rest.empty() ? std::vector<std::string>{"", ""} : split_at_wildcards(rest);
+  } else {
+    value.rest = split_at_wildcards(rest);
   }
   return value;
 }
@@ -61,21 +82,20 @@ Result<std::vector<UrlScope::Value>> compile_values(const std::vector<nlohmann::
 
 }  // namespace
 
-std::string url_after_scheme(const ParsedUrl& url) {
-  std::string out;
-  // Special schemes always have an authority; other schemes have one when a host was given.
-  if (is_special_scheme(url.scheme) || !url.host.empty()) {
-    out += "//" + url.host;
-    if (!url.port.empty()) out += ":" + url.port;
-  }
-  out += url.path;
-  if (!url.query.empty()) out += "?" + url.query;
-  if (!url.fragment.empty()) out += "#" + url.fragment;
-  return out;
-}
-
 bool UrlScope::Value::matches(const ParsedUrl& url) const {
-  return url.scheme == scheme && glob_matches(pieces, url_after_scheme(url));
+  if (url.scheme != scheme) return false;
+  // Special schemes always have an authority; other schemes have one when a host was given.
+  const bool url_has_authority = is_special_scheme(url.scheme) || !url.host.empty();
+  if (url_has_authority != has_authority) return false;
+  if (has_authority) {
+    std::string host_port = url.host;
+    if (!url.port.empty()) host_port += ":" + url.port;
+    if (!glob_matches(authority, host_port)) return false;
+  }
+  std::string tail = url.path;
+  if (!url.query.empty()) tail += "?" + url.query;
+  if (!url.fragment.empty()) tail += "#" + url.fragment;
+  return glob_matches(rest, tail);
 }
 
 Result<UrlScope> UrlScope::from_entries(const std::vector<nlohmann::json>& allow,

@@ -1,8 +1,9 @@
 // URL scopes: the "url" values of a command's scope entries, such as "https://*" or "mailto:*",
-// judged against a parsed URL. A value is a scheme, ":" and a pattern for the rest of the URL in
-// which "*" stands for any run of characters. The rest is matched against the parsed URL written
-// out again ("//" host, port, path, "?" query, "#" fragment), never against the text the caller
-// gave, so two spellings that a browser engine reads as the same URL are judged the same.
+// judged against a parsed URL, component by component, never against the text the caller gave.
+// A value is a scheme, ":" and a pattern in which "*" stands for any run of characters. After
+// "//" comes a pattern for the authority (host, and ":" port when not the default), matched
+// against the URL's authority alone, then optionally one for the rest (path, "?" query,
+// "#" fragment), absent meaning any; without "//" the pattern is matched against the rest.
 #pragma once
 
 #include <string>
@@ -27,8 +28,10 @@ class UrlScope {
   bool allows(const ParsedUrl& url) const;
 
   struct Value {
-    std::string scheme;               // lower case
-    std::vector<std::string> pieces;  // literal runs of the rest, split at "*"
+    std::string scheme;  // lower case
+    bool has_authority = false;
+    std::vector<std::string> authority;  // literal runs split at "*"
+    std::vector<std::string> rest;       // literal runs split at "*"; {"", ""} for any
     bool matches(const ParsedUrl& url) const;
   };
 
@@ -36,8 +39,5 @@ class UrlScope {
   std::vector<Value> allow_;
   std::vector<Value> deny_;
 };
-
-// The part of a parsed URL after "<scheme>:", written out as the engine would.
-std::string url_after_scheme(const ParsedUrl& url);
 
 }  // namespace shell
