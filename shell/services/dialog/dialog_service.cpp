@@ -81,11 +81,14 @@ void show_message(const App& app, CommandCall& call) {
 struct FileChooser {
   Responder responder;
   GObjectPtr<GtkFileChooserNative> native;
-  SignalConnection parent_destroyed;
   bool multiple = false;
+  SignalConnection responded;
+  SignalConnection parent_destroyed;
 
   void finish(nlohmann::json result) {
     responder.resolve(std::move(result));
+    // Nothing may reach this record once it is gone, whichever of the two came first.
+    responded.disconnect();
     parent_destroyed.disconnect();
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native.get()));
     delete this;
@@ -181,8 +184,10 @@ void show_chooser(const App& app, CommandCall& call, const FileDialogRequest& r,
   add_filters(chooser_widget, r.filters);
   if (r.default_path) apply_default_path(chooser_widget, *r.default_path, saving);
 
-  auto* chooser = new FileChooser{call.responder, std::move(native), {}, !saving && r.multiple};
-  g_signal_connect(chooser->native.get(), "response", G_CALLBACK(on_chooser_response), chooser);
+  auto* chooser = new FileChooser{call.responder, std::move(native), !saving && r.multiple, {}, {}};
+  chooser->responded = SignalConnection(chooser->native.get(),
+                                        g_signal_connect(chooser->native.get(), "response",
+                                                         G_CALLBACK(on_chooser_response), chooser));
   if (parent != nullptr) {
     chooser->parent_destroyed = SignalConnection(
         parent, g_signal_connect(parent, "destroy", G_CALLBACK(on_parent_destroyed), chooser));
