@@ -2,6 +2,7 @@
 // opener commands, and the page scripts of those services ask for nothing on their behalf.
 #include <gtest/gtest.h>
 
+#include "shell/platform/app_core.hpp"
 #include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
@@ -56,4 +57,16 @@ TEST(Online, ForeignOriginsAreRefusedDialogsNotificationsClipboardAndOpener) {
   }
   g_list_free(all);
   EXPECT_EQ(shown, 1);
+}
+
+TEST(Offline, ServicesStartInTheirRegistrationOrder) {
+  shell::App app = launch_client();
+  std::vector<std::string> names;
+  for (const auto& service : app.core()->plugins) names.emplace_back(service->name());
+  const std::vector<std::string> expected = {"single-instance", "window-state",      "dialog",
+                                             "notification",    "clipboard-manager", "opener",
+                                             "deep-link",       "autostart"};
+  ASSERT_GE(names.size(), expected.size());
+  // Services registered after these (global shortcuts) may follow.
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 8), expected);
 }
