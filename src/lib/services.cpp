@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "shell/services/autostart/autostart_service.hpp"
+#include "shell/services/clipboard/clipboard_service.hpp"
 #include "shell/services/deep_link/deep_link_service.hpp"
+#include "shell/services/dialog/dialog_service.hpp"
+#include "shell/services/notification/notification_service.hpp"
 #include "shell/services/opener/opener_service.hpp"
 #include "shell/services/single_instance/single_instance_service.hpp"
 #include "shell/services/window_state/window_state_service.hpp"
@@ -26,6 +29,9 @@ void register_services(shell::AppBuilder& builder) {
   window_state.filename = ".window-state.json";
   builder.plugin(std::make_shared<shell::WindowStateService>(std::move(window_state)));
 
+  builder.plugin(std::make_shared<shell::DialogService>());
+  builder.plugin(std::make_shared<shell::NotificationService>());
+  builder.plugin(std::make_shared<shell::ClipboardService>());
   builder.plugin(std::make_shared<shell::OpenerService>());
   builder.plugin(std::make_shared<shell::DeepLinkService>());
   builder.plugin(
