@@ -188,6 +188,14 @@ WindowStateEntry on_moved(WindowStateEntry entry, std::int32_t new_x, std::int32
   return entry;
 }
 
+WindowStateEntry on_maximised_move(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
+                                   bool from_normal) {
+  if (from_normal) return on_moved(entry, new_x, new_y, /*minimized=*/false);
+  entry.x = new_x;
+  entry.y = new_y;
+  return entry;
+}
+
 WindowStateEntry on_resized(WindowStateEntry entry, std::uint32_t width, std::uint32_t height,
                             bool minimized, bool maximized, bool fullscreen) {
   if (minimized || maximized || fullscreen) return entry;

@@ -122,6 +122,14 @@ WindowStatePlan plan_window_state(const WindowStateEntry& entry, WindowStateFlag
 WindowStateEntry on_moved(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
                           bool minimized);
 
+// A move of a maximised window. The window manager may report the way into the maximised state
+// as several moves, each read while its frame is half rearranged, so only the first of them
+// (`from_normal`: the position on record was taken while the window was not maximised) is a move
+// as on_moved sees it; the later ones replace x and y alone, and prev_x/prev_y keep the last
+// normal position, which is where the window comes back when it is restored maximised.
+WindowStateEntry on_maximised_move(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
+                                   bool from_normal);
+
 // A resize, unless the window is minimised, maximised or full screen: in those states the size
 // is not the one the window should come back with.
 WindowStateEntry on_resized(WindowStateEntry entry, std::uint32_t width, std::uint32_t height,

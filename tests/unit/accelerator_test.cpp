@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -13,6 +15,11 @@ struct Accepted {
   std::uint32_t modifiers;
   AcceleratorKey key;
 };
+
+// Names the case in failure messages and in the test list.
+void PrintTo(const Accepted& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.text));
+}
 
 class AcceptedAccelerator : public testing::TestWithParam<Accepted> {};
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace shell {
 namespace {
 
@@ -10,6 +13,13 @@ struct GlobCase {
   const char* label;
   bool matches;
 };
+
+// Names the case in failure messages and in the test list.
+void PrintTo(const GlobCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.pattern))
+      << (c.matches ? " matches " : " does not match ")
+      << ::testing::PrintToString(std::string(c.label));
+}
 
 class GlobMatchTest : public ::testing::TestWithParam<GlobCase> {};
 

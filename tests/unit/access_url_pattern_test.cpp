@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace shell {
@@ -32,6 +33,13 @@ struct MatchCase {
   const char* url;
   bool matches;
 };
+
+// Names the case in failure messages and in the test list.
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.pattern))
+      << (c.matches ? " matches " : " does not match ")
+      << ::testing::PrintToString(std::string(c.url));
+}
 
 class UrlPatternMatchTest : public ::testing::TestWithParam<MatchCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace shell {
@@ -16,6 +17,11 @@ struct ParseCase {
   const char* query;
   const char* fragment;
 };
+
+// Names the case in failure messages and in the test list.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.input));
+}
 
 class ParseUrlTest : public ::testing::TestWithParam<ParseCase> {};
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,15 @@ struct ActionRow {
   std::string_view id;
   std::string_view text;
   MenuAction action;
-  std::optional<std::string_view> accelerator = std::nullopt;
+  std::optional<shell::Accelerator> accelerator = std::nullopt;
 };
 
 Navigate go(std::string_view route) {
   return Navigate{std::string(route)};
+}
+
+shell::Accelerator ctrl(char32_t key) {
+  return {shell::kModifierControl, key};
 }
 
 const std::vector<ActionRow>& expected_rows() {
@@ -32,17 +37,18 @@ const std::vector<ActionRow>& expected_rows() {
       {"m0", "About Zentrope", go("/about")},
       {"m1", "What's New", go("/updates")},
       {"m2", "Check for Updates\u2026", go("/download")},
-      {"m3", "Settings", go("/settings"), "CmdOrCtrl+,"},
-      {"m4", "New Project", go("/studio"), "CmdOrCtrl+N"},
-      {"m5", "Open Saves\u2026", go("/dashboard"), "CmdOrCtrl+O"},
+      {"m3", "Settings", go("/settings"), ctrl(U',')},
+      {"m4", "New Project", go("/studio"), ctrl(U'N')},
+      {"m5", "Open Saves\u2026", go("/dashboard"), ctrl(U'O')},
       {"m6", "Start / Stop Recording", RecordToggle{}},
       {"m7", "Record / Export Video", go("/studio")},
       {"m8", "Import Audio or MIDI\u2026", go("/studio")},
-      {"m9", "Toggle Full Screen", ToggleFullscreen{}, "F11"},
-      {"m10", "Reload", Reload{}, "CmdOrCtrl+R"},
-      {"m11", "Actual Size", Zoom{ZoomDirection::Reset}, "CmdOrCtrl+0"},
-      {"m12", "Zoom In", Zoom{ZoomDirection::In}, "CmdOrCtrl+Plus"},
-      {"m13", "Zoom Out", Zoom{ZoomDirection::Out}, "CmdOrCtrl+-"},
+      {"m9", "Toggle Full Screen", ToggleFullscreen{},
+       shell::Accelerator{shell::kModifierNone, shell::NamedKey::F11}},
+      {"m10", "Reload", Reload{}, ctrl(U'R')},
+      {"m11", "Actual Size", Zoom{ZoomDirection::Reset}, ctrl(U'0')},
+      {"m12", "Zoom In", Zoom{ZoomDirection::In}, ctrl(U'+')},
+      {"m13", "Zoom Out", Zoom{ZoomDirection::Out}, ctrl(U'-')},
       {"m14", "Always on Top", ToggleAlwaysOnTop{}},
       {"m15", "Home", go("/")},
       {"m16", "Studio", go("/studio")},
@@ -175,10 +181,7 @@ TEST(AppMenuModel, ActionItemsCarryTheirTextAcceleratorAndAction) {
     const shell::MenuItem& item = *items[std::string(row.id)];
     EXPECT_EQ(item.text, row.text);
     EXPECT_TRUE(item.enabled);
-    ASSERT_EQ(item.accelerator.has_value(), row.accelerator.has_value());
-    if (row.accelerator) {
-      EXPECT_EQ(item.accelerator, shell::parse_accelerator(*row.accelerator));
-    }
+    EXPECT_EQ(item.accelerator, row.accelerator);
 
     auto recorded = registry.actions.find(row.id);
     ASSERT_NE(recorded, registry.actions.end());
@@ -225,6 +228,10 @@ struct FailurePoint {
   FailingFactory::Step step;
   int nth;
 };
+
+void PrintTo(const FailurePoint& point, std::ostream* os) {
+  *os << point.name;
+}
 
 class AppMenuBuildFailure : public testing::TestWithParam<FailurePoint> {};
 

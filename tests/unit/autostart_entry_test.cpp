@@ -125,7 +125,12 @@ TEST(AutostartEntryTest, EnableDisableAndQuery) {
   // Enabling again rewrites the entry in place, here with the executable's own path.
   ASSERT_TRUE(enable_autostart("Zentrope", kArgs, home.env()).ok());
   std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(read_text(path), expected_text("Exec=" + desktop_exec_argument(exe) + " --autostart"));
+  // Quoting is checked above; a build tree's path is written as it is.
+  ASSERT_EQ(
+      exe.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-"),
+      std::string::npos)
+      << exe << " needs quoting";
+  EXPECT_EQ(read_text(path), expected_text("Exec=" + exe + " --autostart"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                           std::filesystem::directory_iterator()),
             1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrope_desktop_lib::config {
@@ -126,6 +128,12 @@ TEST(PermissionCatalogue, EveryDefaultMemberIsAnAllowSetOfItsGroup) {
   }
 }
 
+// The single-command rule's set name: the prefix, then the command with "-" for "_".
+std::string rule_set_name(std::string_view prefix, std::string command) {
+  std::ranges::replace(command, '_', '-');
+  return std::string(prefix) + command;
+}
+
 // Sets that the single-command rule does not produce.
 bool is_listed_exception(const std::string& group, const std::string& set) {
   if (group == "dialog") {
@@ -155,11 +163,9 @@ TEST(PermissionCatalogue, RuleSetsAllowOrDenyExactlyTheirOwnCommand) {
       const auto& other = allow ? set.denied_commands : set.allowed_commands;
       ASSERT_EQ(own.size(), 1u) << group_name << " " << set_name;
       EXPECT_TRUE(other.empty()) << group_name << " " << set_name;
-      EXPECT_EQ(allow ? shell::allow_set_name(own[0]) : shell::deny_set_name(own[0]), set_name);
+      EXPECT_EQ(rule_set_name(allow ? "allow-" : "deny-", own[0]), set_name);
       // Every command has both of its sets.
-      EXPECT_NE(
-          group.find_set(allow ? shell::deny_set_name(own[0]) : shell::allow_set_name(own[0])),
-          nullptr)
+      EXPECT_NE(group.find_set(rule_set_name(allow ? "deny-" : "allow-", own[0])), nullptr)
           << group_name << " " << set_name;
     }
   }
@@ -229,9 +235,9 @@ TEST(PermissionCatalogue, ProgramCommandsStandInNoGroup) {
 }
 
 TEST(PermissionCatalogue, UngrantedCommandsStillHaveBothSets) {
-  for (const char* command : {"set_webview_zoom", "create_webview"}) {
-    EXPECT_NE(catalogue().find_set("core:webview", shell::allow_set_name(command)), nullptr);
-    EXPECT_NE(catalogue().find_set("core:webview", shell::deny_set_name(command)), nullptr);
+  for (const char* set : {"allow-set-webview-zoom", "deny-set-webview-zoom", "allow-create-webview",
+                          "deny-create-webview"}) {
+    EXPECT_NE(catalogue().find_set("core:webview", set), nullptr) << set;
   }
   EXPECT_NE(catalogue().find_set("core:app", "allow-app-hide"), nullptr);
   EXPECT_NE(catalogue().find_set("core:app", "deny-app-hide"), nullptr);

@@ -44,8 +44,6 @@ TEST(ZoomStep, ResetGivesOneFromAnyFactor) {
 TEST(PageScripts, AreExactTexts) {
   EXPECT_EQ(navigation_script("/studio"), "window.location.assign('/studio')");
   EXPECT_EQ(reload_script, "window.location.reload()");
-  EXPECT_EQ(reload_script.size(), 24U);
-  EXPECT_EQ(sign_out_script.size(), 197U);
   EXPECT_EQ(sign_out_script,
             "fetch('/api/auth/logout',{method:'POST',credentials:'include'}).catch(function(){})."
             "finally(function(){try{localStorage.removeItem('user_profile_cache')}catch(e){}"
@@ -55,7 +53,6 @@ TEST(PageScripts, AreExactTexts) {
       "segs=window.location.pathname.split('/').filter(Boolean);if(segs.length&&locales.indexOf("
       "segs[0])!==-1)segs.shift();var base='/'+segs.join('/');var target=(l==='en')?base:('/"
       "'+l+(base==='/'?'':base));window.location.assign(target||'/');})('";
-  EXPECT_EQ(head.size(), 329U);
   EXPECT_EQ(language_switch_script("zh-tw"), head + "zh-tw')");
 }
 
@@ -111,8 +108,9 @@ TEST_F(MenuEventWithoutWindow, ZoomStillStoresTheFactorAndTheNextStepBuildsOnIt)
   handle_menu_event(app, {"m12"});
   EXPECT_EQ(zoom(), 1.1);
   handle_menu_event(app, {"m12"});
+  EXPECT_EQ(zoom(), 1.2000000000000002);
   handle_menu_event(app, {"m13"});
-  EXPECT_EQ(zoom(), zoom_step(zoom_step(1.1, ZoomDirection::In), ZoomDirection::Out));
+  EXPECT_EQ(zoom(), 1.1);
 }
 
 TEST_F(MenuEventWithoutWindow, AlwaysOnTopStillFlipsTheFlag) {

@@ -11,18 +11,22 @@ namespace {
 struct StandardRow {
   StandardItem kind;
   std::string_view text;
-  std::optional<std::string_view> accelerator;
+  std::optional<Accelerator> accelerator;
 };
+
+Accelerator ctrl(char32_t key) {
+  return {kModifierControl, key};
+}
 
 TEST(StandardItems, CarryTheToolkitDefaultTextsAndAccelerators) {
   const StandardRow rows[] = {
-      {StandardItem::Undo, "Undo", "Ctrl+Z"},
-      {StandardItem::Redo, "Redo", "Ctrl+Y"},
-      {StandardItem::Cut, "Cu&t", "Ctrl+X"},
-      {StandardItem::Copy, "&Copy", "Ctrl+C"},
-      {StandardItem::Paste, "&Paste", "Ctrl+V"},
-      {StandardItem::SelectAll, "Select &All", "Ctrl+A"},
-      {StandardItem::Minimize, "&Minimize", "Ctrl+M"},
+      {StandardItem::Undo, "Undo", ctrl(U'Z')},
+      {StandardItem::Redo, "Redo", ctrl(U'Y')},
+      {StandardItem::Cut, "Cu&t", ctrl(U'X')},
+      {StandardItem::Copy, "&Copy", ctrl(U'C')},
+      {StandardItem::Paste, "&Paste", ctrl(U'V')},
+      {StandardItem::SelectAll, "Select &All", ctrl(U'A')},
+      {StandardItem::Minimize, "&Minimize", ctrl(U'M')},
       {StandardItem::Quit, "&Quit", std::nullopt},
       {StandardItem::Separator, "", std::nullopt},
   };
@@ -31,9 +35,7 @@ TEST(StandardItems, CarryTheToolkitDefaultTextsAndAccelerators) {
     ASSERT_TRUE(item.ok());
     EXPECT_EQ(item.value().kind, row.kind);
     EXPECT_EQ(item.value().text, row.text);
-    std::optional<Accelerator> expected;
-    if (row.accelerator) expected = parse_accelerator(*row.accelerator);
-    EXPECT_EQ(item.value().accelerator, expected) << row.text;
+    EXPECT_EQ(item.value().accelerator, row.accelerator) << row.text;
   }
 }
 
@@ -51,7 +53,7 @@ TEST(MenuItems, DropAnAcceleratorThatDoesNotParse) {
 
   auto with_good = default_menu_factory().create_item("m2", "Other", "CmdOrCtrl+N", false);
   ASSERT_TRUE(with_good.ok());
-  EXPECT_EQ(with_good.value().accelerator, parse_accelerator("Ctrl+N"));
+  EXPECT_EQ(with_good.value().accelerator, ctrl(U'N'));
   EXPECT_FALSE(with_good.value().enabled);
 }
 

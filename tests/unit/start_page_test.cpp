@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,30 +38,15 @@ TEST(StartPage, IsAsciiTextWithLineFeedsOnly) {
   })) << "only printable ASCII and line feeds";
 }
 
-TEST(StartPage, CarriesTheProbeHandOverAndOfflineBlock) {
-  const std::string page = plain_page();
-  for (std::string_view expected : {
-           "<html lang=\"en\">",
-           "\"https://zentrope.app\"",
-           "\"/favicon.ico\"",
-           "\"/start\"",
-           "8000",
-           "mode: \"no-cors\"",
-           "cache: \"no-store\"",
-           "signal: controller.signal",
-           "location.replace(",
-           "addEventListener(\"online\"",
-           "id=\"offline\" class=\"offline\" hidden>",
-           "You're offline",
-           "Zentrope needs an internet connection to open your studio, saves and library.",
-           ">Try again</button>",
-           "prefers-reduced-motion: reduce",
-       }) {
-    EXPECT_NE(page.find(expected), std::string::npos) << expected;
-  }
-  // The service's aliases are not where the page hands over to.
-  EXPECT_EQ(page.find("www.zentrope.app"), std::string::npos);
-  EXPECT_EQ(page.find("staff.zentrope.app"), std::string::npos);
+// What the page does is driven in a real web view; here only that the build embeds the page file
+// whole and the table gives it back byte for byte.
+TEST(StartPage, StoredPageDecompressesToTheSourceFile) {
+  std::ifstream in(std::filesystem::path(ZENTROPE_SOURCE_DIR) / "app-shell" / "index.html",
+                   std::ios::binary);
+  ASSERT_TRUE(in.is_open());
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(source.empty());
+  EXPECT_EQ(plain_page(), source);
 }
 
 TEST(StartPage, CarriesNoContentSecurityPolicy) {

@@ -93,7 +93,21 @@ TEST(WindowStateFileTest, RoundTripsThroughTextAndFile) {
   WindowStateTable smaller{{"main", extremes}};
   ASSERT_TRUE(write_window_state_file(path, smaller).ok());
   EXPECT_EQ(read_window_state_file(path), smaller);
-  EXPECT_EQ(read_text(path), serialize_window_state(smaller));
+  EXPECT_EQ(read_text(path),
+            "{\n"
+            "  \"main\": {\n"
+            "    \"width\": 4294967295,\n"
+            "    \"height\": 1,\n"
+            "    \"x\": -2147483648,\n"
+            "    \"y\": 2147483647,\n"
+            "    \"prev_x\": 0,\n"
+            "    \"prev_y\": 0,\n"
+            "    \"maximized\": true,\n"
+            "    \"visible\": false,\n"
+            "    \"decorated\": true,\n"
+            "    \"fullscreen\": false\n"
+            "  }\n"
+            "}");
   std::vector<std::filesystem::path> files;
   for (const auto& f : std::filesystem::directory_iterator(path.parent_path())) {
     files.push_back(f.path().filename());
@@ -304,6 +318,24 @@ TEST(WindowStateUpdateTest, MoveShiftsPreviousPositionUnlessMinimised) {
   EXPECT_EQ(moved.x, 500);
   EXPECT_EQ(moved.y, 400);
   EXPECT_EQ(on_moved(e, -32000, -32000, /*minimized=*/true), e);
+}
+
+TEST(WindowStateUpdateTest, MaximisingKeepsTheLastNormalPositionThroughEveryReportedStep) {
+  WindowStateEntry e = sample_entry();  // (-40, 60), taken while the window was normal
+  // A reading half-way through the window manager's rearranging of the frame, then the corner.
+  e = on_maximised_move(e, -41, 40, /*from_normal=*/true);
+  EXPECT_EQ(std::pair(e.prev_x, e.prev_y), std::pair(-40, 60));
+  EXPECT_EQ(std::pair(e.x, e.y), std::pair(-41, 40));
+  e = on_maximised_move(e, 0, 0, /*from_normal=*/false);
+  EXPECT_EQ(std::pair(e.prev_x, e.prev_y), std::pair(-40, 60));
+  EXPECT_EQ(std::pair(e.x, e.y), std::pair(0, 0));
+  // Everything else is left as it was.
+  WindowStateEntry expected = sample_entry();
+  expected.x = 0;
+  expected.y = 0;
+  expected.prev_x = -40;
+  expected.prev_y = 60;
+  EXPECT_EQ(e, expected);
 }
 
 TEST(WindowStateUpdateTest, ResizeRecordsOnlyANormalWindow) {

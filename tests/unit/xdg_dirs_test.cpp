@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -45,14 +49,15 @@ TEST(XdgDirsTest, AppConfigDirAppendsIdentifier) {
 }
 
 TEST(XdgDirsTest, EmptyOrMissingHomeFallsBackToUserDatabase) {
-  // The test cannot know the database's answer in advance; it must just be the same for both
-  // and never the empty HOME.
-  auto unset = home_dir(fake_env({}));
-  auto empty = home_dir(fake_env({{"HOME", ""}}));
-  ASSERT_TRUE(unset.ok()) << unset.error().message;
-  ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(unset.value(), empty.value());
-  EXPECT_FALSE(unset.value().empty());
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(user->pw_dir, nullptr);
+  const std::filesystem::path expected(user->pw_dir);
+  for (auto env : {fake_env({}), fake_env({{"HOME", ""}})}) {
+    auto home = home_dir(env);
+    ASSERT_TRUE(home.ok()) << home.error().message;
+    EXPECT_EQ(home.value(), expected);
+  }
 }
 
 TEST(XdgDirsTest, ProcessEnvReadsRealEnvironment) {

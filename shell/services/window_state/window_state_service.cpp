@@ -102,6 +102,7 @@ void WindowStateService::window_created(const App&, const Window& window) {
   } else {
     table_[label] = capture(table_[label], snapshot_of(gtk), options_.flags);
   }
+  position_is_normal_[label] = !table_[label].maximized;
   window.on_window_event([this](const Window& w, const WindowEvent& event) { on_event(w, event); });
 }
 
@@ -115,7 +116,12 @@ void WindowStateService::on_event(const Window& window, const WindowEvent& event
       entry = capture(entry, snap, options_.flags);
       break;
     case WindowEvent::Kind::Moved:
-      entry = on_moved(entry, snap.x, snap.y, snap.minimized);
+      if (snap.maximized && !snap.minimized) {
+        entry = on_maximised_move(entry, snap.x, snap.y, position_is_normal_[window.label()]);
+      } else {
+        entry = on_moved(entry, snap.x, snap.y, snap.minimized);
+      }
+      if (!snap.minimized) position_is_normal_[window.label()] = !snap.maximized;
       break;
     case WindowEvent::Kind::Resized:
       entry = on_resized(entry, snap.width, snap.height, snap.minimized, snap.maximized,

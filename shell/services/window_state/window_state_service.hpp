@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ class WindowStateService : public Plugin {
   WindowStateOptions options_;
   std::optional<std::filesystem::path> file_;
   WindowStateTable table_;  // main thread only
+  // Whether a window's x/y on record were taken while it was not maximised (main thread only).
+  std::map<std::string, bool, std::less<>> position_is_normal_;
 };
 
 }  // namespace shell
