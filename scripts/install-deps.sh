@@ -15,6 +15,7 @@ packages=(
   # tests and benchmarks
   xvfb xauth openbox xdotool wmctrl x11-utils dbus dbus-x11 python3 python3-dbus python3-gi
   openssl iproute2 util-linux mount desktop-file-utils procps libglib2.0-bin
+  x11-xserver-utils
 )
 
 missing=()

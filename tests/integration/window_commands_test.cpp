@@ -3,6 +3,7 @@
 // what the window manager then announces, and the saved window state they leave at exit.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -428,4 +429,129 @@ TEST(Online, WindowStateFileRecordsTheRestoredWindowWhenThePageUnmaximisesBefore
   EXPECT_EQ(main["width"], 1440);
   EXPECT_EQ(main["height"], 900);
   EXPECT_EQ(position(main["x"], main["y"]), normal);
+}
+
+namespace {
+
+// The stand-in settings portal on the test bus, answering from `scheme_file`; stopped with the
+// test.
+class FakePortal {
+ public:
+  explicit FakePortal(std::filesystem::path scheme_file) : scheme_(std::move(scheme_file)) {
+    std::filesystem::path ready = scheme_.parent_path() / "portal.ready";
+    std::vector<std::string> argv = {
+        "/usr/bin/python3", std::string(ZENTROPE_TEST_SUPPORT_DIR) + "/fake_desktop_portal.py",
+        scheme_.string(), ready.string()};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    EXPECT_TRUE(g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                              &pid_, nullptr));
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ready));
+  }
+  ~FakePortal() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  // "SCHEME LEVELS"; nothing removes the setting.
+  void answer(const char* text) const {
+    if (text == nullptr) {
+      std::filesystem::remove(scheme_);
+    } else {
+      std::ofstream(scheme_) << text;
+    }
+  }
+
+ private:
+  std::filesystem::path scheme_;
+  GPid pid_ = 0;
+};
+
+std::filesystem::path world() {
+  return std::getenv("ZENTROPE_TEST_WORLD");
+}
+
+}  // namespace
+
+TEST(Online, ThemeFollowsTheDesktopPreferenceWhenTheWindowSetsNone) {
+  FakePortal portal(world() / "colour-scheme");
+  shell::AppDefinition def = client_definition();
+  def.windows[0].theme.reset();
+  Client c(std::move(def));
+  struct Case {
+    const char* portal_answer;
+    const char* theme;
+  } cases[] = {
+      {"1 2", "dark"},
+      {"2 2", "light"},
+      {"1 1", "dark"},
+      {"2 1", "light"},
+      // No preference, or no such setting: the toolkit's own theme, light here.
+      {"0 2", "light"},
+      {nullptr, "light"},
+  };
+  for (const Case& k : cases) {
+    portal.answer(k.portal_answer);
+    EXPECT_EQ(call(c.view, "theme"), ok(k.theme))
+        << (k.portal_answer != nullptr ? k.portal_answer : "no setting");
+  }
+  // The desktop's preference wins over the toolkit's; without one the toolkit's counts.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  portal.answer("2 2");
+  EXPECT_EQ(call(c.view, "theme"), ok("light"));
+  portal.answer(nullptr);
+  EXPECT_EQ(call(c.view, "theme"), ok("dark"));
+  EXPECT_EQ(eval_json(c.view, "__SHELL__.window.theme()"), "dark");
+}
+
+TEST(Online, ThemeOfAWindowWhoseDefinitionSetsOneIgnoresTheDesktop) {
+  FakePortal portal(world() / "colour-scheme");
+  portal.answer("2 2");
+  Client c;
+  EXPECT_EQ(call(c.view, "theme"), ok("dark"));
+}
+
+TEST(Online, PositionsAndSizesArePhysicalPixelsOnAScaledDisplay) {
+  // Twice the pixels per logical pixel, as on a high-density screen; the window is defined small
+  // enough to fit the test screen at that scale.
+  ASSERT_EQ(setenv("GDK_SCALE", "2", 1), 0);
+  shell::AppDefinition def = client_definition();
+  def.windows[0].width = 700;
+  def.windows[0].height = 450;
+  def.windows[0].min_width = 400;
+  def.windows[0].min_height = 300;
+  Client c(std::move(def));
+  EXPECT_EQ(c.value("scale_factor"), 2.0);
+
+  // The X server counts physical pixels. Sizes are exact; positions are known to the toolkit in
+  // logical pixels, so they can be off by less than one of those.
+  XGeometry g = c.geometry();
+  EXPECT_EQ(g.width, 1400);
+  EXPECT_EQ(g.height, 900);
+  EXPECT_EQ(c.value("inner_size"), size(g.width, g.height));
+  std::vector<long> extents = x_cardinals(c.xid, "_NET_FRAME_EXTENTS");
+  ASSERT_EQ(extents.size(), 4u);
+  auto near = [](const nlohmann::json& at, long x, long y) {
+    return std::abs(at["x"].get<long>() - x) < 2 && std::abs(at["y"].get<long>() - y) < 2;
+  };
+  EXPECT_TRUE(near(c.value("inner_position"), g.x, g.y)) << c.value("inner_position") << " " << g;
+  EXPECT_TRUE(near(c.value("outer_position"), g.x - extents[0], g.y - extents[2]))
+      << c.value("outer_position");
+
+  auto monitor = c.value("current_monitor");
+  EXPECT_EQ(monitor["size"], size(1920, 1080));
+  EXPECT_EQ(monitor["scaleFactor"], 2.0);
+  EXPECT_EQ(c.value("monitor_from_point", "{x: 1900, y: 1000}"), monitor);
+
+  ASSERT_TRUE(run_tool({"xdotool", "mousemove", "800", "600"}));
+  EXPECT_EQ(c.value("cursor_position"), position(800, 600));
+
+  auto viewport = eval_json(c.view,
+                            "({width: Math.round(innerWidth * devicePixelRatio),"
+                            " height: Math.round(innerHeight * devicePixelRatio)})");
+  EXPECT_EQ(eval_json(c.view, "__SHELL__.webview.size()"), viewport);
+  EXPECT_EQ(viewport, size(1400, 900));
 }
