@@ -36,10 +36,12 @@ struct Request {
   std::function<void(std::optional<Theme>)> done;
 };
 
-// A private connection: the shared one ends the process when the bus goes away.
+// A private connection: the shared one ends the process when the bus goes away. It is kept for
+// the life of the process and never torn down during static destruction, when its worker thread
+// may still be dispatching.
 GObjectPtr<GDBusConnection>& connection() {
-  static GObjectPtr<GDBusConnection> bus;
-  return bus;
+  static auto* bus = new GObjectPtr<GDBusConnection>();
+  return *bus;
 }
 
 std::optional<Theme> scheme_of(GVariant* reply) {

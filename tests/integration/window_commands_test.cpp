@@ -283,7 +283,9 @@ TEST(Online, SettersChangeTheWindowAsTheWindowManagerReportsAndBack) {
     std::string s = wm_state_of(c.xid);
     return s == "Iconic" || s == "Withdrawn";
   }));
-  if (wm_state_of(c.xid) == "Iconic") expect_states_match(c);
+  // While the window manager reports the window iconic, the page is told it is minimised.
+  EXPECT_TRUE(spin_until(
+      [&] { return wm_state_of(c.xid) != "Iconic" || c.value("is_minimized") == true; }, 3s));
   EXPECT_EQ(call(c.view, "set_focus"), ok(nullptr));
   ASSERT_TRUE(wait_for([&] { return wm_state_of(c.xid) == "Normal" && c.active(); }))
       << wm_state_of(c.xid);
