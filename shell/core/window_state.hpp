@@ -118,9 +118,15 @@ struct WindowStatePlan {
 WindowStatePlan plan_window_state(const WindowStateEntry& entry, WindowStateFlags flags,
                                   std::span<const MonitorRect> monitors);
 
-// A move, unless the window is minimised: the old position becomes prev_x/prev_y.
+// A move, unless the window is minimised or the position is the one already recorded: the old
+// position becomes prev_x/prev_y. While the window is maximised or full screen, prev_x/prev_y
+// keep the last position the window had as a normal window once it has left it: the window
+// manager moves a window more than once on the way there (its frame changes too), and the place
+// to restore it to is the one it had before. `recorded_normal` says whether the entry's x/y were
+// recorded while the window was normal.
 WindowStateEntry on_moved(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
-                          bool minimized);
+                          bool minimized, bool maximized_or_fullscreen = false,
+                          bool recorded_normal = true);
 
 // A resize, unless the window is minimised, maximised or full screen: in those states the size
 // is not the one the window should come back with.

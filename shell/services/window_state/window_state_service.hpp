@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class WindowStateService : public Plugin {
   WindowStateOptions options_;
   std::optional<std::filesystem::path> file_;
   WindowStateTable table_;  // main thread only
+  // Whether each entry's x/y were recorded while its window was normal (not maximised or full
+  // screen); main thread only.
+  std::map<std::string, bool, std::less<>> recorded_normal_;
 };
 
 }  // namespace shell
