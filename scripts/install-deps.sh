@@ -16,6 +16,7 @@ packages=(
   xvfb xauth openbox xdotool wmctrl x11-utils xclip dbus dbus-x11 python3 python3-dbus python3-gi
   python3-xlib
   openssl iproute2 util-linux mount desktop-file-utils procps libglib2.0-bin
+  x11-xserver-utils
 )
 
 missing=()

@@ -3,8 +3,8 @@
 //
 // Threads: `App` and `Window` handles may be copied and used from any thread. Window operations
 // requested off the main thread are posted to the main loop and carried out there in the order
-// posted; the caller does not wait. Queries (is_minimized, is_fullscreen) answer on the main
-// thread only.
+// posted; the caller does not wait. Queries (is_minimized, is_maximized, is_fullscreen) answer on
+// the main thread only.
 #pragma once
 
 #include <cstdint>
@@ -64,12 +64,17 @@ class Window {
   Result<void> focus() const;
   Result<void> set_fullscreen(bool on) const;
   Result<void> set_always_on_top(bool on) const;
+  Result<void> maximize() const;
+  Result<void> unmaximize() const;
+  Result<void> minimize() const;
+  Result<void> set_title(std::string title) const;
   Result<void> set_zoom(double factor) const;
   // Evaluates a script in the window's top-level page without waiting for its result.
   Result<void> eval(std::string script) const;
   Result<void> set_progress(ProgressState state) const;
 
   Result<bool> is_minimized() const;
+  Result<bool> is_maximized() const;
   Result<bool> is_fullscreen() const;
 
   // Calls `listener` on the main thread for every event of this window until it is destroyed.

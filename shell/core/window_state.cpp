@@ -179,18 +179,12 @@ WindowStatePlan plan_window_state(const WindowStateEntry& entry, WindowStateFlag
 }
 
 WindowStateEntry on_moved(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
-                          bool minimized) {
-  if (minimized) return entry;
-  entry.prev_x = entry.x;
-  entry.prev_y = entry.y;
-  entry.x = new_x;
-  entry.y = new_y;
-  return entry;
-}
-
-WindowStateEntry on_maximised_move(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
-                                   bool from_normal) {
-  if (from_normal) return on_moved(entry, new_x, new_y, /*minimized=*/false);
+                          bool minimized, bool maximized_or_fullscreen, bool recorded_normal) {
+  if (minimized || (new_x == entry.x && new_y == entry.y)) return entry;
+  if (!maximized_or_fullscreen || recorded_normal) {
+    entry.prev_x = entry.x;
+    entry.prev_y = entry.y;
+  }
   entry.x = new_x;
   entry.y = new_y;
   return entry;

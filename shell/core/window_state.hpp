@@ -118,17 +118,15 @@ struct WindowStatePlan {
 WindowStatePlan plan_window_state(const WindowStateEntry& entry, WindowStateFlags flags,
                                   std::span<const MonitorRect> monitors);
 
-// A move, unless the window is minimised: the old position becomes prev_x/prev_y.
+// A move, unless the window is minimised or the position is the one already recorded: the old
+// position becomes prev_x/prev_y. While the window is maximised or full screen, prev_x/prev_y
+// keep the last position the window had as a normal window once it has left it: the window
+// manager moves a window more than once on the way there (its frame changes too), and the place
+// to restore it to is the one it had before. `recorded_normal` says whether the entry's x/y were
+// recorded while the window was normal.
 WindowStateEntry on_moved(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
-                          bool minimized);
-
-// A move of a maximised window. The window manager may report the way into the maximised state
-// as several moves, each read while its frame is half rearranged, so only the first of them
-// (`from_normal`: the position on record was taken while the window was not maximised) is a move
-// as on_moved sees it; the later ones replace x and y alone, and prev_x/prev_y keep the last
-// normal position, which is where the window comes back when it is restored maximised.
-WindowStateEntry on_maximised_move(WindowStateEntry entry, std::int32_t new_x, std::int32_t new_y,
-                                   bool from_normal);
+                          bool minimized, bool maximized_or_fullscreen = false,
+                          bool recorded_normal = true);
 
 // A resize, unless the window is minimised, maximised or full screen: in those states the size
 // is not the one the window should come back with.

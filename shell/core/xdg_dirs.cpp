@@ -45,13 +45,38 @@ Result<std::filesystem::path> home_dir(const EnvLookup& env) {
   return home_from_user_database();
 }
 
-Result<std::filesystem::path> user_config_dir(const EnvLookup& env) {
-  if (auto config = env("XDG_CONFIG_HOME"); config && config->starts_with('/')) {
-    return std::filesystem::path(*config);
+namespace {
+
+Result<std::filesystem::path> base_dir(const EnvLookup& env, std::string_view variable,
+                                       std::string_view fallback) {
+  if (auto value = env(variable); value && value->starts_with('/')) {
+    return std::filesystem::path(*value);
   }
   auto home = home_dir(env);
   if (!home) return home.error();
-  return home.value() / ".config";
+  return home.value() / fallback;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> user_config_dir(const EnvLookup& env) {
+  return base_dir(env, "XDG_CONFIG_HOME", ".config");
+}
+Result<std::filesystem::path> user_data_dir(const EnvLookup& env) {
+  return base_dir(env, "XDG_DATA_HOME", ".local/share");
+}
+Result<std::filesystem::path> user_cache_dir(const EnvLookup& env) {
+  return base_dir(env, "XDG_CACHE_HOME", ".cache");
+}
+Result<std::filesystem::path> user_state_dir(const EnvLookup& env) {
+  return base_dir(env, "XDG_STATE_HOME", ".local/state");
+}
+
+Result<std::filesystem::path> user_runtime_dir(const EnvLookup& env) {
+  if (auto value = env("XDG_RUNTIME_DIR"); value && value->starts_with('/')) {
+    return std::filesystem::path(*value);
+  }
+  return make_error("XDG_RUNTIME_DIR is not set to an absolute path");
 }
 
 Result<std::filesystem::path> app_config_dir(std::string_view identifier, const EnvLookup& env) {

@@ -1,4 +1,4 @@
-// Where per-user files live: the home directory and the XDG configuration directory. The
+// Where per-user files live: the home directory and the XDG base directories. The
 // environment is read through a lookup so that callers (and tests) can supply their own.
 #pragma once
 
@@ -24,6 +24,14 @@ Result<std::filesystem::path> home_dir(const EnvLookup& env = process_env);
 // XDG_CONFIG_HOME when it is set and absolute, else the home directory joined with ".config".
 // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules require.
 Result<std::filesystem::path> user_config_dir(const EnvLookup& env = process_env);
+
+// The other XDG base directories by the same rule: the variable when it is set and absolute,
+// else the home directory joined with the specification's default.
+Result<std::filesystem::path> user_data_dir(const EnvLookup& env = process_env);   // .local/share
+Result<std::filesystem::path> user_cache_dir(const EnvLookup& env = process_env);  // .cache
+Result<std::filesystem::path> user_state_dir(const EnvLookup& env = process_env);  // .local/state
+// XDG_RUNTIME_DIR when it is set and absolute; it has no default, so otherwise an error.
+Result<std::filesystem::path> user_runtime_dir(const EnvLookup& env = process_env);
 
 // The user configuration directory joined with the application identifier.
 Result<std::filesystem::path> app_config_dir(std::string_view identifier,

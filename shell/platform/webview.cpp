@@ -40,6 +40,13 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Developer tools are the definition's choice, or the user's, made by starting the client with
+// ZENTROPE_DEVTOOLS=1; nothing a page does can turn them on.
+bool developer_tools_for(const WindowSpec& spec) {
+  const char* asked = g_getenv("ZENTROPE_DEVTOOLS");
+  return spec.devtools || (asked != nullptr && std::string_view(asked) == "1");
+}
+
 std::string app_dir(const char* base, const std::string& identifier) {
   GCharPtr joined(g_build_filename(base, identifier.c_str(), nullptr));
   return joined.get();
@@ -96,7 +103,7 @@ Result<WebKitWebView*> create_webview(const std::shared_ptr<AppCore>& app, const
   }
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), spec.javascript);
-  webkit_settings_set_enable_developer_extras(settings.get(), spec.devtools);
+  webkit_settings_set_enable_developer_extras(settings.get(), developer_tools_for(spec));
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
 
   GtkWidget* view =

@@ -173,6 +173,20 @@ Result<void> Window::set_fullscreen(bool on) const {
 Result<void> Window::set_always_on_top(bool on) const {
   return on_main(core_, [on](WindowCore& w) { gtk_window_set_keep_above(w.window, on); });
 }
+Result<void> Window::maximize() const {
+  return on_main(core_, [](WindowCore& w) { gtk_window_maximize(w.window); });
+}
+Result<void> Window::unmaximize() const {
+  return on_main(core_, [](WindowCore& w) { gtk_window_unmaximize(w.window); });
+}
+Result<void> Window::minimize() const {
+  return on_main(core_, [](WindowCore& w) { gtk_window_iconify(w.window); });
+}
+Result<void> Window::set_title(std::string title) const {
+  return on_main(core_, [title = std::move(title)](WindowCore& w) {
+    gtk_window_set_title(w.window, title.c_str());
+  });
+}
 Result<void> Window::set_zoom(double factor) const {
   return on_main(core_, [factor](WindowCore& w) {
     if (w.webview != nullptr) webkit_web_view_set_zoom_level(w.webview, factor);
@@ -197,6 +211,11 @@ Result<bool> Window::is_minimized() const {
   auto state = gdk_state(*core_, core_->app.lock());
   if (!state) return state.error();
   return (state.value() & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+Result<bool> Window::is_maximized() const {
+  auto state = gdk_state(*core_, core_->app.lock());
+  if (!state) return state.error();
+  return (state.value() & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
 Result<bool> Window::is_fullscreen() const {
   auto state = gdk_state(*core_, core_->app.lock());

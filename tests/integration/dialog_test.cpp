@@ -10,6 +10,7 @@
 #include "shell/platform/bridge.hpp"
 #include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
+#include "tests/support/x_tools.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;

@@ -9,6 +9,7 @@
 
 #include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
+#include "tests/support/x_tools.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;

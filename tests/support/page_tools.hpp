@@ -49,7 +49,4 @@ ToolRun run_tool(const std::vector<std::string>& argv, const std::string& input 
 // JSON lines of a log file written by a stand-in.
 std::vector<nlohmann::json> json_lines(const std::filesystem::path& log);
 
-// The X11 window id of a GTK window.
-unsigned long xid_of(GtkWindow* window);
-
 }  // namespace testing_support

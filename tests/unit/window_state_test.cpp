@@ -320,22 +320,34 @@ TEST(WindowStateUpdateTest, MoveShiftsPreviousPositionUnlessMinimised) {
   EXPECT_EQ(on_moved(e, -32000, -32000, /*minimized=*/true), e);
 }
 
-TEST(WindowStateUpdateTest, MaximisingKeepsTheLastNormalPositionThroughEveryReportedStep) {
-  WindowStateEntry e = sample_entry();  // (-40, 60), taken while the window was normal
-  // A reading half-way through the window manager's rearranging of the frame, then the corner.
-  e = on_maximised_move(e, -41, 40, /*from_normal=*/true);
-  EXPECT_EQ(std::pair(e.prev_x, e.prev_y), std::pair(-40, 60));
-  EXPECT_EQ(std::pair(e.x, e.y), std::pair(-41, 40));
-  e = on_maximised_move(e, 0, 0, /*from_normal=*/false);
-  EXPECT_EQ(std::pair(e.prev_x, e.prev_y), std::pair(-40, 60));
-  EXPECT_EQ(std::pair(e.x, e.y), std::pair(0, 0));
-  // Everything else is left as it was.
-  WindowStateEntry expected = sample_entry();
-  expected.x = 0;
-  expected.y = 0;
-  expected.prev_x = -40;
-  expected.prev_y = 60;
-  EXPECT_EQ(e, expected);
+TEST(WindowStateUpdateTest, MovesOnTheWayToMaximisedKeepTheNormalPosition) {
+  WindowStateEntry e = sample_entry();
+  // A report of the position already recorded is no move.
+  EXPECT_EQ(on_moved(e, e.x, e.y, /*minimized=*/false), e);
+
+  // As a window manager maximises a window: the frame changes first, then the window moves to
+  // the work area's corner. Both moves come while the window is already maximised.
+  struct Move {
+    std::int32_t x, y;
+    bool maximized;
+  };
+  const Move moves[] = {{-41, 59, true}, {0, 0, true}};
+  bool recorded_normal = true;
+  WindowStateEntry now = e;
+  for (const Move& m : moves) {
+    WindowStateEntry moved = on_moved(now, m.x, m.y, false, m.maximized, recorded_normal);
+    if (moved.x != now.x || moved.y != now.y) recorded_normal = !m.maximized;
+    now = moved;
+  }
+  EXPECT_EQ(now.x, 0);
+  EXPECT_EQ(now.y, 0);
+  EXPECT_EQ(now.prev_x, e.x);
+  EXPECT_EQ(now.prev_y, e.y);
+
+  // Back to normal, the usual rule holds again.
+  WindowStateEntry restored = on_moved(now, e.x, e.y, false, false, recorded_normal);
+  EXPECT_EQ(restored.x, e.x);
+  EXPECT_EQ(restored.prev_x, 0);
 }
 
 TEST(WindowStateUpdateTest, ResizeRecordsOnlyANormalWindow) {

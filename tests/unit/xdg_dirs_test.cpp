@@ -42,6 +42,38 @@ TEST(XdgDirsTest, UserConfigDirHonoursOnlyAbsoluteXdgConfigHome) {
   }
 }
 
+TEST(XdgDirsTest, OtherBaseDirsHonourOnlyAbsoluteVariables) {
+  using Reader = Result<std::filesystem::path> (*)(const EnvLookup&);
+  const struct {
+    const char* variable;
+    Reader read;
+    const char* fallback;
+  } dirs[] = {
+      {"XDG_DATA_HOME", user_data_dir, "/home/ada/.local/share"},
+      {"XDG_CACHE_HOME", user_cache_dir, "/home/ada/.cache"},
+      {"XDG_STATE_HOME", user_state_dir, "/home/ada/.local/state"},
+  };
+  for (const auto& d : dirs) {
+    SCOPED_TRACE(d.variable);
+    auto set = d.read(fake_env({{"HOME", "/home/ada"}, {d.variable, "/x/y"}}));
+    ASSERT_TRUE(set.ok());
+    EXPECT_EQ(set.value(), "/x/y");
+    for (const char* ignored : {"rel", "", "./x"}) {
+      auto fallback = d.read(fake_env({{"HOME", "/home/ada"}, {d.variable, ignored}}));
+      ASSERT_TRUE(fallback.ok());
+      EXPECT_EQ(fallback.value(), d.fallback) << ignored;
+    }
+  }
+}
+
+TEST(XdgDirsTest, RuntimeDirHasNoDefault) {
+  auto set = user_runtime_dir(fake_env({{"XDG_RUNTIME_DIR", "/run/user/1000"}}));
+  ASSERT_TRUE(set.ok());
+  EXPECT_EQ(set.value(), "/run/user/1000");
+  EXPECT_FALSE(user_runtime_dir(fake_env({{"HOME", "/home/ada"}})).ok());
+  EXPECT_FALSE(user_runtime_dir(fake_env({{"XDG_RUNTIME_DIR", "run"}})).ok());
+}
+
 TEST(XdgDirsTest, AppConfigDirAppendsIdentifier) {
   auto dir = app_config_dir("app.zentrope.desktop", fake_env({{"HOME", "/home/ada"}}));
   ASSERT_TRUE(dir.ok());

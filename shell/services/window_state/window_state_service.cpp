@@ -102,7 +102,10 @@ void WindowStateService::window_created(const App&, const Window& window) {
   } else {
     table_[label] = capture(table_[label], snapshot_of(gtk), options_.flags);
   }
-  position_is_normal_[label] = !table_[label].maximized;
+  // A maximised or full-screen entry holds that window's position in x/y, and its normal one in
+  // prev_x/prev_y.
+  const WindowStateEntry& recorded = table_[label];
+  recorded_normal_[label] = !recorded.maximized && !recorded.fullscreen;
   window.on_window_event([this](const Window& w, const WindowEvent& event) { on_event(w, event); });
 }
 
@@ -115,14 +118,15 @@ void WindowStateService::on_event(const Window& window, const WindowEvent& event
     case WindowEvent::Kind::CloseRequested:
       entry = capture(entry, snap, options_.flags);
       break;
-    case WindowEvent::Kind::Moved:
-      if (snap.maximized && !snap.minimized) {
-        entry = on_maximised_move(entry, snap.x, snap.y, position_is_normal_[window.label()]);
-      } else {
-        entry = on_moved(entry, snap.x, snap.y, snap.minimized);
-      }
-      if (!snap.minimized) position_is_normal_[window.label()] = !snap.maximized;
+    case WindowEvent::Kind::Moved: {
+      bool& recorded_normal = recorded_normal_[window.label()];
+      bool normal = !snap.maximized && !snap.fullscreen;
+      WindowStateEntry moved =
+          on_moved(entry, snap.x, snap.y, snap.minimized, !normal, recorded_normal);
+      if (moved.x != entry.x || moved.y != entry.y) recorded_normal = normal;
+      entry = moved;
       break;
+    }
     case WindowEvent::Kind::Resized:
       entry = on_resized(entry, snap.width, snap.height, snap.minimized, snap.maximized,
                          snap.fullscreen);

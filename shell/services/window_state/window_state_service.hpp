@@ -40,8 +40,9 @@ class WindowStateService : public Plugin {
   WindowStateOptions options_;
   std::optional<std::filesystem::path> file_;
   WindowStateTable table_;  // main thread only
-  // Whether a window's x/y on record were taken while it was not maximised (main thread only).
-  std::map<std::string, bool, std::less<>> position_is_normal_;
+  // Whether each entry's x/y were recorded while its window was normal (not maximised or full
+  // screen); main thread only.
+  std::map<std::string, bool, std::less<>> recorded_normal_;
 };
 
 }  // namespace shell
