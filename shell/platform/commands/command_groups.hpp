@@ -13,6 +13,9 @@ inline constexpr const char* kShellVersion = "1.0.0";
 
 CommandTable app_commands();
 CommandTable event_commands();
+CommandTable image_commands();
+CommandTable menu_commands();
+CommandTable resources_commands();
 
 // The table of a group, or null when the shell has no such group.
 const CommandTable* find_command_group(std::string_view group);
