@@ -123,8 +123,17 @@ Result<void> PageMenuPlaces::popup(const App& app, const std::string& label,
         delete static_cast<std::pair<std::weak_ptr<AppCore>, std::uint64_t>*>(p);
       },
       G_CONNECT_DEFAULT);
+  // The page's call is no input event, so the menu gets a stand-in for the grab it takes.
+  GPtr<GdkEvent, gdk_event_free> trigger(gdk_event_new(GDK_BUTTON_PRESS));
+  trigger->button.window = GDK_WINDOW(g_object_ref(surface));
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = 3;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
+  if (GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr) {
+    gdk_event_set_device(trigger.get(), pointer);
+  }
   gtk_menu_popup_at_rect(widget, surface, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                         nullptr);
+                         trigger.get());
   if (!gtk_widget_get_visible(GTK_WIDGET(widget))) {
     gtk_widget_destroy(GTK_WIDGET(widget));
     return make_error("the menu could not be shown: another program holds the pointer");
