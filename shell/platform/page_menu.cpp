@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "shell/platform/app_core.hpp"
@@ -65,14 +66,17 @@ void apply_accelerator(GtkWidget* item, const std::optional<Accelerator>& old,
       gtk_widget_remove_accelerator(item, group, key->first, key->second);
     }
   }
-  auto key = now ? gdk_accelerator(*now) : std::nullopt;
+  guint keyval = 0;  // none
+  GdkModifierType modifiers{};
+  if (now) {
+    if (auto key = gdk_accelerator(*now)) std::tie(keyval, modifiers) = *key;
+  }
   GtkLabel* label = label_of(item);
   if (label != nullptr && GTK_IS_ACCEL_LABEL(label)) {
-    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key ? key->first : 0,
-                              key ? key->second : GdkModifierType{});
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keyval, modifiers);
   }
-  if (group != nullptr && key) {
-    gtk_widget_add_accelerator(item, "activate", group, key->first, key->second, GTK_ACCEL_VISIBLE);
+  if (group != nullptr && keyval != 0) {
+    gtk_widget_add_accelerator(item, "activate", group, keyval, modifiers, GTK_ACCEL_VISIBLE);
   }
 }
 

@@ -430,4 +430,8 @@ TEST(OnlinePageMenus, TheDefaultMenuAndTheCommandsOfOtherSystemsAnswerAsOnThisDe
                   .is_null());
   EXPECT_EQ(texts_of(c.bar()), (std::vector<std::string>{"Own"}));
   EXPECT_EQ(c.eval("__default.setAsAppMenu().then(prev => prev.kind)"), "Menu");
+  // A replaced menu that the page has closed comes back as nothing, not as a new handle.
+  EXPECT_EQ(c.eval("__default.close().then(() => __SHELL__.menu.new({items: []}))"
+                   ".then(m => m.setAsAppMenu())"),
+            nullptr);
 }

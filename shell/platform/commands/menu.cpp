@@ -315,6 +315,13 @@ Result<nlohmann::json> describe_or_null(Call& c, const std::shared_ptr<MenuNode>
   return c.reopen(node);
 }
 
+// The menu a new one replaced, when the page still holds it open: handing out a new handle here
+// would leave one behind for every page that switches menus and ignores the answer.
+nlohmann::json replaced(Call& c, const std::shared_ptr<MenuNode>& node) {
+  if (!node || !c.table.registry().is_open(node->rid())) return nullptr;
+  return node->describe();
+}
+
 Result<std::optional<PopupPosition>> popup_position(const CommandArgs& args) {
   nlohmann::json at = args.optional_value("at");
   if (at.is_null()) return std::optional<PopupPosition>{};
@@ -534,14 +541,15 @@ CommandTable menu_commands() {
            return reject_command(call, own.error().message);
          auto previous = PageMenuPlaces::of(app).set_window_menu(app, c.window(), menu.value());
          if (!previous) return reject_command(call, previous.error().message);
-         answer(call, describe_or_null(c, previous.value()));
+         resolve_command(call, replaced(c, previous.value()));
        }},
       {"set_as_app_menu",
        [](const App& app, CommandCall& call) {
          Call c(app, call, "set_as_app_menu");
          auto menu = c.node_arg(CommandArgs(call, "set_as_app_menu"), {Kind::Menu}, "a menu");
          if (!menu) return reject_command(call, menu.error().message);
-         answer(call, describe_or_null(c, PageMenuPlaces::of(app).set_app_menu(app, menu.value())));
+         resolve_command(call,
+                         replaced(c, PageMenuPlaces::of(app).set_app_menu(app, menu.value())));
        }},
       // These two name a submenu's role in another system's application menu; this desktop has
       // no such roles, so they check their argument and change nothing.
