@@ -13,10 +13,11 @@
 
 namespace shell {
 
-// At most 8192 pixels a side and 64 MiB of pixels (4096 x 4096) per image, checked before any
-// pixel memory is taken; encoded input of at most 32 MiB.
-inline constexpr std::uint64_t kMaxImageSide = 8192;
-inline constexpr std::uint64_t kMaxImagePixels = 4096ULL * 4096ULL;
+// At most 4096 pixels a side and 16 MiB of pixels (2048 x 2048) per image, checked before any
+// pixel memory is taken; encoded input of at most 32 MiB. Icons need far less; the bound keeps
+// what one call can make the client hold (pixels, and their text on the way to the page) small.
+inline constexpr std::uint64_t kMaxImageSide = 4096;
+inline constexpr std::uint64_t kMaxImagePixels = 2048ULL * 2048ULL;
 inline constexpr std::size_t kMaxEncodedImageBytes = 32U << 20U;
 
 struct RgbaImage {

@@ -100,10 +100,12 @@ Result<void> PageMenuPlaces::popup(const App& app, const std::string& label,
 
   GdkRectangle rect{0, 0, 1, 1};
   if (at) {
+    // The page gives CSS pixels; the web view's zoom makes them larger on screen.
+    double zoom = webkit_web_view_get_zoom_level(core->webview);
     int x = 0, y = 0;
     gtk_widget_translate_coordinates(GTK_WIDGET(core->webview), toplevel,
-                                     static_cast<int>(std::lround(at->x)),
-                                     static_cast<int>(std::lround(at->y)), &x, &y);
+                                     static_cast<int>(std::lround(at->x * zoom)),
+                                     static_cast<int>(std::lround(at->y * zoom)), &x, &y);
     rect.x = x;
     rect.y = y;
   } else {

@@ -16,7 +16,7 @@
 namespace shell {
 
 struct PopupPosition {
-  double x = 0, y = 0;  // in the web view, in logical pixels
+  double x = 0, y = 0;  // in the page's viewport, in CSS pixels
 };
 
 class PageMenuPlaces {

@@ -75,7 +75,11 @@ TEST(OnlineImages, ImagesFromPixelsBytesAndAFileReportTheirSizeAndExactPixels) {
                                    js_bytes(encode_image(pixels, 7, 5, "png")) + ")")),
             expected);
   EXPECT_EQ(c.eval(size_and_pixels("__SHELL__.image.fromPath('icons/pattern.png')")), expected);
-  // The same bytes as a list of numbers, for pages that call the command themselves.
+  // Pixels and bytes as lists of numbers, for pages that call the commands themselves.
+  EXPECT_EQ(c.eval("__SHELL__.invoke('plugin:image|new', {rgba: " + nlohmann::json(pixels).dump() +
+                   ", width: 7, height: 5}).then(rid => __SHELL__.invoke('plugin:image|rgba', "
+                   "{rid})).then(b64 => Array.from(atob(b64), ch => ch.charCodeAt(0)))"),
+            expected["rgba"]);
   EXPECT_EQ(c.eval("__SHELL__.invoke('plugin:image|from_bytes', {bytes: " +
                    nlohmann::json(encode_image(pixels, 7, 5, "png")).dump() +
                    "}).then(rid => __SHELL__.invoke('plugin:image|size', {rid}))"),
@@ -97,7 +101,7 @@ TEST(OnlineImages, BrokenForeignOversizedAndOutOfPlaceImagesAreErrorsAndTheClien
   webkit_web_view_load_uri(c.view, kPage);
   ASSERT_TRUE(wait_for_page(c.view, kPage));
   const std::string too_large =
-      "an image of 100000x100000 is too large: at most 8192 pixels a side and 16777216 pixels in "
+      "an image of 100000x100000 is too large: at most 4096 pixels a side and 4194304 pixels in "
       "all";
   struct Case {
     std::string call;
@@ -115,6 +119,10 @@ TEST(OnlineImages, BrokenForeignOversizedAndOutOfPlaceImagesAreErrorsAndTheClien
       {"__SHELL__.invoke('plugin:image|new', {rgba: [1, 2, 3, 256], width: 1, height: 1})",
        "invalid args `rgba` for command `new`: invalid type: integer `256`, expected a byte (an "
        "integer from 0 to 255)"},
+      {"__SHELL__.invoke('plugin:image|new', {rgba: 'AAAA!AAA', width: 1, height: 1})",
+       "invalid args `rgba` for command `new`: the text is not base64"},
+      {"__SHELL__.invoke('plugin:image|new', {rgba: 'AAAA', width: 1, height: 1})",
+       "invalid args `rgba` for command `new`: expected 4 bytes (width x height x 4), got 3"},
       {"__SHELL__.image.fromPath('../page_image_test.cpp')",
        "the image path ../page_image_test.cpp leaves the resource folder"},
       {"__SHELL__.image.fromPath('/etc/passwd')",
@@ -140,9 +148,9 @@ TEST(OnlineImages, BrokenForeignOversizedAndOutOfPlaceImagesAreErrorsAndTheClien
 
 TEST(OnlineImages, ThePagesOpenImagesTogetherStayWithinTheirBudget) {
   Client c;
-  // Small files that each decode to 64 MiB of pixels.
-  std::vector<std::uint8_t> blank(4096 * 4096 * 4, 0);
-  auto large = encode_image(blank, 4096, 4096, "png");
+  // Small files that each decode to 16 MiB of pixels.
+  std::vector<std::uint8_t> blank(2048 * 2048 * 4, 0);
+  auto large = encode_image(blank, 2048, 2048, "png");
   blank = {};
   webkit_web_view_load_uri(c.view, kPage);
   ASSERT_TRUE(wait_for_page(c.view, kPage));
@@ -150,10 +158,10 @@ TEST(OnlineImages, ThePagesOpenImagesTogetherStayWithinTheirBudget) {
   auto decode = [&] {
     return c.outcome("__SHELL__.image.fromBytes(__large).then(i => (window.__last = i, i.rid))");
   };
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(decode()["ok"], true) << i;
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(decode()["ok"], true) << i;
   EXPECT_EQ(decode(), (nlohmann::json{{"ok", false},
                                       {"value",
-                                       "the open images of this window would take more than 256 "
+                                       "the open images of this window would take more than 128 "
                                        "MiB; close some first"}}));
   ASSERT_EQ(c.eval("__last.close()"), nullptr);
   EXPECT_EQ(decode()["ok"], true);

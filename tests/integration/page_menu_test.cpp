@@ -290,6 +290,16 @@ TEST(OnlinePageMenus, PopupsShowWhereAskedAndTheirItemsAnswerTheKeyboard) {
   ASSERT_TRUE(run({"xdotool", "key", "Escape"}));
   EXPECT_TRUE(spin_until([] { return shown_popup() == nullptr; }));
   EXPECT_EQ(c.hits().size(), 1u);
+
+  // A position is in the page's CSS pixels, which the zoom makes larger.
+  ASSERT_TRUE(c.main.set_zoom(1.5));
+  EXPECT_EQ(c.eval("__menu.popup({x: 40, y: 60})"), nullptr);
+  ASSERT_TRUE(spin_until([] { return shown_popup() != nullptr; }));
+  auto [zoomed_x, zoomed_y] = screen_origin(gtk_widget_get_toplevel(shown_popup()));
+  EXPECT_NEAR(zoomed_x, view_x + 60, 8);
+  EXPECT_NEAR(zoomed_y, view_y + 90, 8);
+  ASSERT_TRUE(run({"xdotool", "key", "Escape"}));
+  EXPECT_TRUE(spin_until([] { return shown_popup() == nullptr; }));
 }
 
 TEST(OnlinePageMenus, ANewDocumentOrAClosedWindowTakesDownWhatThePageMade) {

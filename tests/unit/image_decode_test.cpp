@@ -33,11 +33,11 @@ TEST(RgbaImage, PixelCountMustMatchTheSizeAndTheSizeTheLimits) {
   EXPECT_EQ(error_of(shell::make_rgba_image(std::vector<std::uint8_t>(23), 2, 3)),
             "an image of 2x3 takes 24 RGBA bytes, not 23");
   EXPECT_EQ(error_of(shell::make_rgba_image({}, 0, 3)), "an image of 0x3 has no pixels");
-  EXPECT_TRUE(shell::check_image_size(4096, 4096));
-  EXPECT_TRUE(shell::check_image_size(8192, 2048));
-  for (auto [w, h] : {std::pair<std::uint64_t, std::uint64_t>{8193, 1},
-                      {1, 8193},
-                      {4097, 4096},
+  EXPECT_TRUE(shell::check_image_size(2048, 2048));
+  EXPECT_TRUE(shell::check_image_size(4096, 1024));
+  for (auto [w, h] : {std::pair<std::uint64_t, std::uint64_t>{4097, 1},
+                      {1, 4097},
+                      {2049, 2048},
                       {100000, 100000},
                       {~0ULL, ~0ULL}}) {
     EXPECT_FALSE(shell::check_image_size(w, h)) << w << "x" << h;
@@ -92,8 +92,8 @@ TEST(ImageDecode, BrokenForeignAndOversizedImagesAreErrors) {
       {"truncated ICO", truncated_ico, "not a valid ICO image: the data ends early"},
       {"PNG header claiming 100000x100000", png_claiming(100000, 100000),
        "an image of 100000x100000 is too large"},
-      {"PNG header claiming 4097x4096", png_claiming(4097, 4096),
-       "an image of 4097x4096 is too large"},
+      {"PNG header claiming 2049x2048", png_claiming(2049, 2048),
+       "an image of 2049x2048 is too large"},
       {"JPEG header claiming 65000x65000", jpeg_claiming(65000, 65000),
        "an image of 65000x65000 is too large"},
       {"BMP, which gdk-pixbuf could read", bmp, "the data is not a PNG, JPEG or ICO image"},

@@ -2,6 +2,7 @@
 // ships, for menu-item icons.
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "shell/core/image_resource.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 // What the open images of one window may take in all: a page that decodes small files claiming
 // large sizes over and over cannot make the client take more than this.
-constexpr std::uint64_t kWindowImageBudget = 256ULL << 20U;
+constexpr std::uint64_t kWindowImageBudget = 128ULL << 20U;
 
 Result<nlohmann::json> file_image(const App& app, const CommandCall& call, RgbaImage image) {
   ResourceTable& table = ResourceTable::of(app);
@@ -34,17 +35,48 @@ Result<nlohmann::json> file_image(const App& app, const CommandCall& call, RgbaI
   return nlohmann::json(id);
 }
 
-// A list of byte values, as pages send a Uint8Array in JSON (Array.from(bytes)).
+bool is_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return false;
+  std::size_t padding = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '/';
+    if (c == '=' && i + 2 >= text.size()) {
+      ++padding;
+    } else if (!letter || padding > 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string expected_bytes(std::size_t n) {
+  return "expected " + std::to_string(n) + " bytes (width x height x 4), got ";
+}
+
+// Bytes as pages send them in JSON: base64 text (what the page helpers send) or a list of byte
+// values. With `expected`, the count is checked before anything is decoded.
 Result<std::vector<std::uint8_t>> byte_list(const CommandArgs& args, std::string_view key,
                                             std::optional<std::size_t> expected) {
   auto value = args.value(key);
   if (!value) return value.error();
   const nlohmann::json& list = value.value();
-  if (!list.is_array()) return args.invalid(key, list, "a sequence of bytes");
+  if (list.is_string()) {
+    const auto& text = list.get_ref<const std::string&>();
+    if (!is_base64(text)) return args.invalid_value(key, "the text is not base64");
+    std::size_t padding = text.empty() ? 0 : std::count(text.end() - 2, text.end(), '=');
+    std::size_t count = text.size() / 4 * 3 - padding;
+    if (expected && count != *expected) {
+      return args.invalid_value(key, expected_bytes(*expected) + std::to_string(count));
+    }
+    gsize size = 0;
+    GPtr<guchar, g_free> decoded(g_base64_decode(text.c_str(), &size));
+    return std::vector<std::uint8_t>(decoded.get(), decoded.get() + size);
+  }
+  if (!list.is_array()) return args.invalid(key, list, "base64 text or a sequence of bytes");
   if (expected && list.size() != *expected) {
-    return args.invalid_value(key, "expected " + std::to_string(*expected) +
-                                       " bytes (width x height x 4), got " +
-                                       std::to_string(list.size()));
+    return args.invalid_value(key, expected_bytes(*expected) + std::to_string(list.size()));
   }
   std::vector<std::uint8_t> bytes;
   bytes.reserve(list.size());
@@ -124,7 +156,10 @@ CommandTable image_commands() {
        [](const App& app, CommandCall& call) {
          auto image = image_of(app, call, "rgba");
          if (!image) return reject_command(call, image.error().message);
-         resolve_command(call, nlohmann::json(image.value()->image().rgba));
+         // Base64: a list of numbers would take the client many times the pixels' size.
+         const auto& rgba = image.value()->image().rgba;
+         GCharPtr text(g_base64_encode(rgba.data(), rgba.size()));
+         resolve_command(call, nlohmann::json(text.get()));
        }},
       {"size",
        [](const App& app, CommandCall& call) {
