@@ -102,6 +102,12 @@ Result<void> PageMenuPlaces::popup(const App& app, const std::string& label,
   if (at) {
     // The page gives CSS pixels; the web view's zoom makes them larger on screen.
     double zoom = webkit_web_view_get_zoom_level(core->webview);
+    GtkAllocation view{};
+    gtk_widget_get_allocation(GTK_WIDGET(core->webview), &view);
+    // A page places its popups over itself, not elsewhere on the screen.
+    if (at->x < 0 || at->y < 0 || at->x * zoom > view.width || at->y * zoom > view.height) {
+      return make_error("the popup position is outside the page");
+    }
     int x = 0, y = 0;
     gtk_widget_translate_coordinates(GTK_WIDGET(core->webview), toplevel,
                                      static_cast<int>(std::lround(at->x * zoom)),

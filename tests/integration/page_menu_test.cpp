@@ -393,6 +393,10 @@ TEST(OnlinePageMenus, WrongIdsKindsAndArgumentsAreClearErrors) {
        "resource " + item + " (MenuItem) is not an image"},
       {"popup", "{rid: " + menu + ", at: {x: 1e9, y: 0}}",
        "invalid args `at` for command `popup`: the position is not in the window"},
+      {"popup", "{rid: " + menu + ", at: {x: -5, y: 10}}",
+       "the popup position is outside the page"},
+      {"popup", "{rid: " + menu + ", at: {x: 10, y: innerHeight + 20}}",
+       "the popup position is outside the page"},
       {"set_as_help_menu_for_nsapp", "{rid: " + menu + "}",
        "resource " + menu + " (Menu) is not a submenu"},
   };
