@@ -63,6 +63,8 @@ shell::AppDefinition build_app_definition(shell::AssetTable start_page_assets) {
   def.access = std::move(access).value();
   def.assets = std::move(start_page_assets);
   def.page_api_scripts = shell::page::page_api_scripts();
+  // Installed beside the binary's folder (packaging/CMakeLists.txt puts the icons there).
+  def.resource_dir = std::string("../share/") + kPackageName;
   return def;
 }
 

@@ -11,7 +11,8 @@ foreach(f bin/zentrope-desktop
           share/applications/Zentrope.desktop
           share/icons/hicolor/32x32/apps/zentrope-desktop.png
           share/icons/hicolor/128x128/apps/zentrope-desktop.png
-          share/icons/hicolor/256x256/apps/zentrope-desktop.png)
+          share/icons/hicolor/256x256/apps/zentrope-desktop.png
+          share/zentrope-desktop/icons/32x32.png)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -91,6 +91,9 @@ struct AppDefinition {
   PackagingSettings packaging;
   AccessManifest access;
   AssetTable assets;
+  // The folder of read-only files the program ships for its pages (images a page opens by path),
+  // taken from the executable's folder unless absolute. Empty: pages open no files.
+  std::string resource_dir;
 };
 
 }  // namespace shell

@@ -34,6 +34,9 @@ CommandArgs::CommandArgs(const CommandCall& call, std::string_view command) : co
   }
 }
 
+CommandArgs::CommandArgs(const nlohmann::json& object, std::string_view command)
+    : command_(command), args_(&object) {}
+
 const nlohmann::json* CommandArgs::find(std::string_view key) const {
   if (args_ == nullptr || !args_->is_object()) return nullptr;
   auto it = args_->find(key);

@@ -21,6 +21,8 @@ std::string describe_json_value(const nlohmann::json& value);
 class CommandArgs {
  public:
   CommandArgs(const CommandCall& call, std::string_view command);
+  // The members of one object inside the arguments (an entry of a list), with the same texts.
+  CommandArgs(const nlohmann::json& object, std::string_view command);
 
   // Required members: missing (or null where a value is required) is an error.
   Result<std::string> string(std::string_view key) const;

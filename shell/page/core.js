@@ -14,7 +14,7 @@
   }
 
   // Events reach the page through the dispatcher the shell evaluates in the page.
-  internal.attach(function (name, payload) {
+  internal.attach('event', function (name, payload) {
     var byId = handlers[name];
     if (!byId) return;
     Object.keys(byId).forEach(function (id) {

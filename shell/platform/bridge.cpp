@@ -160,17 +160,20 @@ void route_command(const App& app, CommandCall& call) {
 
 std::string bridge_bootstrap_script(const AppCore& app) {
   // The key stays inside this closure; the raw post function is taken off the window so that only
-  // the page API can reach it. The object the page API works through is frozen, and the event
-  // dispatcher can be attached once, by the page API's own script, which runs next: a page cannot
-  // swap in a dispatcher of its own and read the events meant for the pages that listen.
+  // the page API can reach it. The object the page API works through is frozen, and the receivers
+  // of app-wide events and of menu activations can be attached once each, by the page API's own
+  // script, which runs next: a page cannot swap in a receiver of its own and read what is meant
+  // for the pages that listen.
   return "(function(){var key=" + nlohmann::json(app.bridge_key).dump() +
          ";var post=window.__shell_bridge_post__;"
          "try{delete window.__shell_bridge_post__;}catch(e){}"
          "if(typeof post!=='function')return;"
-         "var dispatcher=null;"
+         "var hooks=Object.create(null);"
          "var internal=Object.freeze({"
-         "dispatch:function(name,payload){if(dispatcher)dispatcher(name,payload);},"
-         "attach:function(fn){if(!dispatcher&&typeof fn==='function')dispatcher=fn;},"
+         "dispatch:function(name,payload){if(hooks.event)hooks.event(name,payload);},"
+         "menuActivated:function(e){if(hooks.menu)hooks.menu(e);},"
+         "attach:function(kind,fn){if((kind==='event'||kind==='menu')&&!hooks[kind]&&"
+         "typeof fn==='function')hooks[kind]=fn;},"
          "invoke:function(cmd,args){"
          "return new Promise(function(resolve,reject){"
          "var bytes=args instanceof ArrayBuffer?new Uint8Array(args):"

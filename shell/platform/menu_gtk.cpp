@@ -203,6 +203,11 @@ GObjectPtr<GtkWidget> realise_menu(const App& app, const std::vector<MenuEntry>&
   return menu;
 }
 
+GtkWidget* realise_standard_item(const App& app, const StandardMenuItem& model,
+                                 GtkAccelGroup* accelerators) {
+  return make_standard_item(app, model, accelerators);
+}
+
 GObjectPtr<GtkWidget> realise_menu_bar(const App& app, const Menu& menu,
                                        GtkAccelGroup* accelerators) {
   auto bar = GObjectPtr<GtkWidget>::adopt(gtk_menu_bar_new());

@@ -27,6 +27,10 @@ GObjectPtr<GtkWidget> realise_menu_bar(const App& app, const Menu& menu,
 GObjectPtr<GtkWidget> realise_menu(const App& app, const std::vector<MenuEntry>& entries,
                                    GtkAccelGroup* accelerators = nullptr);
 
+// One standard item's widget (new, floating): it acts on its own when activated.
+GtkWidget* realise_standard_item(const App& app, const StandardMenuItem& model,
+                                 GtkAccelGroup* accelerators = nullptr);
+
 // The GDK key and modifiers of an accelerator; nothing for a key GDK has no key value for.
 std::optional<std::pair<guint, GdkModifierType>> gdk_accelerator(const Accelerator& accelerator);
 

@@ -292,7 +292,11 @@ Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>
     return webview.error();
   }
   w->webview = webview.value();
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->webview));
+  // The web view fills the window below the menu bar that a page may put there.
+  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(content), GTK_WIDGET(w->webview), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), content);
+  gtk_widget_show(content);
 
   // The window record lives as long as any handle; GTK signals see it through the raw pointer,
   // which stays valid because the map holds a handle until "destroy".

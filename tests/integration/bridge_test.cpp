@@ -52,9 +52,9 @@ TEST(Offline, StartPageReachesPageCommandsAndGrantedShellCommands) {
   }
   EXPECT_EQ(call_from_page(c.view, kAppName),
             (nlohmann::json{{"ok", true}, {"value", "Zentrope"}}));
-  // Granted and passing the check from the start page; the menu group is not built yet.
-  auto append = call_from_page(c.view, "plugin:menu|append");
-  EXPECT_NE(append["value"], denied("plugin:menu|append"));
+  // Granted and passing the check from the start page: the command itself asks for its menu.
+  EXPECT_EQ(call_from_page(c.view, "plugin:menu|append"),
+            (nlohmann::json{{"ok", false}, {"value", "command append missing required key rid"}}));
   EXPECT_EQ(call_from_page(c.view, "no_such_command"),
             (nlohmann::json{{"ok", false}, {"value", "Command no_such_command not found"}}));
 }

@@ -8,7 +8,10 @@ const CommandTable* find_command_group(std::string_view group) {
   static const std::map<std::string, CommandTable, std::less<>> groups = {
       {"app", app_commands()},
       {"event", event_commands()},
+      {"image", image_commands()},
+      {"menu", menu_commands()},
       {"path", path_commands()},
+      {"resources", resources_commands()},
       {"webview", webview_commands()},
       {"window", window_commands()},
   };

@@ -13,7 +13,10 @@ inline constexpr const char* kShellVersion = "1.0.0";
 
 CommandTable app_commands();
 CommandTable event_commands();
+CommandTable image_commands();
+CommandTable menu_commands();
 CommandTable path_commands();
+CommandTable resources_commands();
 CommandTable webview_commands();
 CommandTable window_commands();
 
