@@ -9,6 +9,7 @@
 
 #include "shell/core/events.hpp"
 #include "shell/core/fatal.hpp"
+#include "shell/core/json_text.hpp"
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/event_delivery.hpp"
 
@@ -74,14 +75,14 @@ void App::unlisten(EventListenerId id) const {
 
 Result<void> App::emit(std::string_view name, const nlohmann::json& payload) const {
   if (auto valid = validate_event_name(name); !valid) return valid;
-  deliver_event(*this, std::string(name), payload.dump(), std::nullopt);
+  deliver_event(*this, std::string(name), json_text(payload), std::nullopt);
   return {};
 }
 
 Result<void> App::emit_to(std::string_view target, std::string_view name,
                           const nlohmann::json& payload) const {
   if (auto valid = validate_event_name(name); !valid) return valid;
-  deliver_event(*this, std::string(name), payload.dump(), std::string(target));
+  deliver_event(*this, std::string(name), json_text(payload), std::string(target));
   return {};
 }
 

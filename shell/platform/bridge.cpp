@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/core/access/command_check.hpp"
+#include "shell/core/json_text.hpp"
 #include "shell/platform/commands/command_groups.hpp"
 
 namespace shell {
@@ -54,7 +55,7 @@ CallOrigin call_origin_of(std::string_view origin) {
 namespace {
 
 void reply(WebKitUserMessage* message, bool ok, const nlohmann::json& value) {
-  std::string json = value.dump();
+  std::string json = json_text(value);
   webkit_user_message_send_reply(
       message, webkit_user_message_new(kMessageName, g_variant_new("(bs)", ok, json.c_str())));
 }

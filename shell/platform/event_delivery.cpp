@@ -2,14 +2,15 @@
 
 #include <vector>
 
+#include "shell/core/json_text.hpp"
 #include "shell/platform/app_core.hpp"
 
 namespace shell {
 
 std::string event_dispatch_script(const std::string& name, const std::string& payload_json) {
   // Both parts are JSON texts, so they cannot break out of the call.
-  return "window.__SHELL_INTERNAL__&&window.__SHELL_INTERNAL__.dispatch(" +
-         nlohmann::json(name).dump() + "," + payload_json + ")";
+  return "window.__SHELL_INTERNAL__&&window.__SHELL_INTERNAL__.dispatch(" + json_text(name) + "," +
+         payload_json + ")";
 }
 
 void deliver_event(const App& app, const std::string& name, const std::string& payload_json,

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "shell/core/json_text.hpp"
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/menu_gtk.hpp"
 
@@ -125,8 +126,8 @@ std::optional<MenuKind> menu_kind_named(std::string_view name) {
 
 std::string menu_activation_script(const nlohmann::json& event) {
   // The event is JSON text, so it cannot break out of the call.
-  return "(function(i){i&&typeof i.menuActivated==='function'&&i.menuActivated(" + event.dump() +
-         ")})(window.__SHELL_INTERNAL__)";
+  return "(function(i){i&&typeof i.menuActivated==='function'&&i.menuActivated(" +
+         json_text(event) + ")})(window.__SHELL_INTERNAL__)";
 }
 
 MenuNode::MenuNode(const App& app, ResourceId rid, std::string owner, MenuKind kind, std::string id,
