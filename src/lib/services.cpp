@@ -4,10 +4,12 @@
 
 #include "shell/services/autostart/autostart_service.hpp"
 #include "shell/services/deep_link/deep_link_service.hpp"
+#include "shell/services/global_shortcut/global_shortcut_service.hpp"
 #include "shell/services/opener/opener_service.hpp"
 #include "shell/services/single_instance/single_instance_service.hpp"
 #include "shell/services/window_state/window_state_service.hpp"
 #include "src/lib/deep_link.hpp"
+#include "src/tray/record_shortcut.hpp"
 
 namespace zentrope_desktop_lib {
 
@@ -30,6 +32,8 @@ void register_services(shell::AppBuilder& builder) {
   builder.plugin(std::make_shared<shell::DeepLinkService>());
   builder.plugin(
       std::make_shared<shell::AutostartService>(std::vector<std::string>{"--autostart"}));
+  // One handler for every shortcut and none registered yet: set-up registers Ctrl+Shift+R.
+  builder.plugin(std::make_shared<shell::GlobalShortcutService>(handle_record_shortcut));
 }
 
 }  // namespace zentrope_desktop_lib
