@@ -201,7 +201,7 @@ TrayBuilder& TrayBuilder::on_icon_event(TrayIconListener listener) {
   return *this;
 }
 
-Result<Tray> TrayBuilder::build(const App& app) && {
+Result<Tray> TrayBuilder::build(const App& app) {
   Result<Tray> result = make_error("the tray was not made");
   run_on_main_and_wait(*app.core(),
                        [&] { result = TrayCore::create(app.core(), std::move(*this)); });

@@ -74,10 +74,10 @@ class TrayBuilder {
   const std::string& id() const { return id_; }
   const TrayAttributes& attributes() const { return attributes_; }
 
-  // Creates the tray. The first tray loads the indicator library; the process ends when neither
-  // library loads. Fails when a tray with this id exists, the icon's pixels do not match its
-  // size, or the icon file cannot be written.
-  Result<Tray> build(const App& app) &&;
+  // Creates the tray, taking the description's contents. The first tray loads the indicator
+  // library; the process ends when neither library loads. Fails when a tray with this id exists,
+  // the icon's pixels do not match its size, or the icon file cannot be written.
+  Result<Tray> build(const App& app);
 
  private:
   friend struct TrayCore;

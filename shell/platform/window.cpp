@@ -151,7 +151,12 @@ const std::string& Window::label() const {
 }
 
 Result<void> Window::show() const {
-  return on_main(core_, [](WindowCore& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
+  return on_main(core_, [](WindowCore& w) {
+    // GTK maps a window that was hidden while minimised as minimised again, which a watcher
+    // that hides minimised windows would hide at once. Shown means visible: drop that memory.
+    if (!gtk_widget_get_mapped(GTK_WIDGET(w.window))) gtk_window_deiconify(w.window);
+    gtk_widget_show(GTK_WIDGET(w.window));
+  });
 }
 Result<void> Window::hide() const {
   return on_main(core_, [](WindowCore& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });

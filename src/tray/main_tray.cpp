@@ -30,7 +30,7 @@ shell::Result<void> create_main_tray(const shell::App& app, shell::MenuFactory& 
       .on_menu_event(handle_tray_menu_event)
       .on_icon_event(handle_tray_icon_event);
   // The shell keeps the tray for the life of the application.
-  auto tray = std::move(builder).build(app);
+  auto tray = builder.build(app);
   if (!tray) return tray.error();
   return {};
 }
