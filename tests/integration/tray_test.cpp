@@ -67,8 +67,8 @@ struct Client {
     if (!back) {
       ADD_FAILURE() << "visible " << gtk_widget_get_visible(GTK_WIDGET(window)) << " wm "
                     << icccm_state(window) << " map " << map_state(window) << " gdk "
-                    << gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window)))
-                    << " active " << wm_active(window);
+                    << gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window))) << " active "
+                    << wm_active(window);
     }
     return back;
   }
