@@ -55,6 +55,20 @@ def tray(item, *args):
     return out.returncode, out.stdout
 
 
+def map_state(window_id):
+    out = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "Map State:" in line:
+            return line.split(":", 1)[1].strip()
+    return ""
+
+
+def iconic(window_id):
+    out = subprocess.run(["xprop", "-id", window_id, "WM_STATE"], capture_output=True,
+                         text=True).stdout
+    return "window state: Iconic" in out
+
+
 class Tray(unittest.TestCase):
     def setUp(self):
         if os.path.exists(state_file()):
@@ -103,6 +117,16 @@ class Tray(unittest.TestCase):
         self.assertEqual(self.client.wait_exit(), 0)
         self.assertTrue(os.path.exists(state_file()))
         self.assert_cleaned_up()
+
+    def test_minimised_window_is_hidden_until_a_second_launch_brings_it_back(self):
+        self.start()
+        subprocess.run(["xdotool", "windowminimize", self.win], check=True)
+        self.assertTrue(wait(lambda: map_state(self.win) == "IsUnMapped" and not iconic(self.win)))
+        second = subprocess.run([client.BINARY], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(second.returncode, 0)
+        self.assertTrue(wait(lambda: map_state(self.win) == "IsViewable"))
+        self.assertFalse(iconic(self.win))
 
     def test_without_an_indicator_library_start_up_ends_with_the_load_errors(self):
 #Both libraries unloadable : an empty file over every installed copy, in this test

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -158,30 +159,41 @@ TEST(SetupHook, FailingApplicationMenuEndsTheProcess) {
       testing::KilledBySignal(SIGABRT), "Failed to setup app: menu item m7 could not be made");
 }
 
-TEST(MinimiseToHide, MinimisingThroughTheWindowManagerHidesTheWindow) {
+TEST(MinimiseToHide, MinimisingHidesTheWindowAndTheTrayOrADeepLinkBringsItBack) {
   shell::App app = launch_client();
   shell::Window main = *app.get_window("main");
   GtkWindow* window = gtk_window_of(main);
+  WebKitWebView* view = webview_of(main);
+  ASSERT_TRUE(wait_for_page(view, "https://zentrope.app/start"));
   ASSERT_TRUE(wait_until_managed(window));
 
-  run_tool({"xdotool", "windowminimize", xid_text(window)});
-  // Hidden: unmapped and withdrawn, not an icon the window manager keeps.
-  ASSERT_TRUE(spin_until([&] {
-    return !gtk_widget_get_visible(GTK_WIDGET(window)) && map_state(window) == "IsUnMapped" &&
-           icccm_state(window).empty();
-  })) << map_state(window)
-      << " " << icccm_state(window);
-  EXPECT_EQ(net_wm_state(window).count("_NET_WM_STATE_HIDDEN"), 0u);
+  const std::pair<const char*, std::function<void()>> ways_back[] = {
+      {"the tray's Open entry", [&] { app.dispatch_menu_event(shell::MenuEvent{"tray-open"}); }},
+      {"a deep link",
+       [&] {
+         (void)app.emit("deep-link://new-url", nlohmann::json::array({"zentrope://p/studio"}));
+       }},
+  };
+  for (const auto& [way, bring_back] : ways_back) {
+    SCOPED_TRACE(way);
+    run_tool({"xdotool", "windowminimize", xid_text(window)});
+    // Hidden: unmapped and withdrawn, not an icon the window manager keeps.
+    ASSERT_TRUE(spin_until([&] {
+      return !gtk_widget_get_visible(GTK_WIDGET(window)) && map_state(window) == "IsUnMapped" &&
+             icccm_state(window).empty();
+    })) << map_state(window)
+        << " " << icccm_state(window);
+    EXPECT_EQ(net_wm_state(window).count("_NET_WM_STATE_HIDDEN"), 0u);
 
-  // Back through the tray's Open entry, as a person would bring it back.
-  app.dispatch_menu_event(shell::MenuEvent{"tray-open"});
-  EXPECT_TRUE(spin_until([&] {
-    return map_state(window) == "IsViewable" && icccm_state(window) == "Normal" &&
-           wm_active(window);
-  }));
-  // And it can be minimised to hidden again.
-  run_tool({"xdotool", "windowminimize", xid_text(window)});
-  EXPECT_TRUE(spin_until([&] { return map_state(window) == "IsUnMapped"; }));
+    bring_back();
+    EXPECT_TRUE(spin_until([&] {
+      return map_state(window) == "IsViewable" && icccm_state(window) == "Normal" &&
+             (gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window))) &
+              GDK_WINDOW_STATE_ICONIFIED) == 0 &&
+             wm_active(window);
+    }));
+  }
+  EXPECT_TRUE(wait_for_page(view, "https://zentrope.app/studio"));
 }
 
 TEST(MinimiseToHide, ResizingAWindowThatIsNotMinimisedChangesNothing) {
