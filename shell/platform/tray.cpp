@@ -1,5 +1,6 @@
 #include "shell/platform/tray.hpp"
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -46,6 +47,28 @@ namespace {
 
 Error tray_gone(const std::string& id) {
   return make_error("tray " + id + " was removed");
+}
+
+// Works around libayatana-appindicator 0.5.92 (Debian 12): an indicator that sees the tray host's
+// watcher appear before its own asynchronous g_bus_get() has finished makes its watcher proxy
+// without a connection ("g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION (connection)'
+// failed") and never registers. With the shared session connection made beforehand, its
+// g_bus_get() finishes on the next loop iteration, before any answer about the watcher can come
+// back. Only a bus that is known to be there is connected to, so no bus is started for us. Can go
+// once the library waits for its connection there.
+void connect_session_bus_first() {
+  static GObjectPtr<GDBusConnection> held = [] {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    bool known = address != nullptr && *address != '\0';
+    if (!known && runtime != nullptr && *runtime != '\0') {
+      std::string socket = std::string(runtime) + "/bus";
+      known = g_file_test(socket.c_str(), G_FILE_TEST_EXISTS);
+    }
+    if (!known) return GObjectPtr<GDBusConnection>();
+    return GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  }();
+  (void)held;
 }
 
 TrayTable& table_of(AppCore& app) {
@@ -120,6 +143,7 @@ Result<Tray> TrayCore::create(const std::shared_ptr<AppCore>& app, TrayBuilder b
     }
   }
   const IndicatorApi& api = indicator_api();
+  connect_session_bus_first();
 
   auto core = std::make_shared<TrayCore>();
   core->id = builder.id_;

@@ -10,8 +10,9 @@
 // show-menu-on-left-click attribute are kept but have no effect; it has no tooltip either, so
 // the tooltip is only kept as an attribute.
 //
-// Trays are created and changed on the main thread. Called from another thread, build() is
-// carried out there and waited for; the setters are posted there in order, without waiting.
+// Trays are created and changed on the main thread: called from another thread, build(), the
+// setters, find_tray() and remove_tray() are carried out there and waited for, so that their
+// results are real. attributes() is read on the main thread.
 #pragma once
 
 #include <cstdint>

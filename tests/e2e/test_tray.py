@@ -86,7 +86,8 @@ class Tray(unittest.TestCase):
         self.win = self.client.window()
         self.assertIsNotNone(self.win, "the main window did not appear")
         self.item = self.watcher.item()
-        self.assertIsNotNone(self.item, "the tray did not register")
+        self.assertIsNotNone(self.item, "the tray did not register (client %s):\n%s" %
+                             (self.client.proc.poll(), self.client.error_output()))
         status, out = tray(self.item, "property", "IconName")
         self.assertEqual(status, 0)
         self.icon = json.loads(out)
