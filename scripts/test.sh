@@ -11,9 +11,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 # Every integration and end-to-end test brings up its own X server, window manager and web engine
-# processes; half the cores keeps window-manager timing honest on a loaded machine. Such a test is
-# run a second time before it counts as failed, because a window manager under load can miss a
-# deadline that has nothing to do with the client.
+# processes; half the cores keeps their timing honest on a loaded machine. A test world starts
+# once its parts say they are ready, so a failing test is a fault: none is run a second time.
 ui_jobs=$(( $(nproc) / 2 ))
 [ "$ui_jobs" -lt 2 ] && ui_jobs=2
 [ "$ui_jobs" -gt 6 ] && ui_jobs=6
@@ -21,7 +20,7 @@ ui_jobs=$(( $(nproc) / 2 ))
 cmake --preset debug
 cmake --build --preset debug -j "$(nproc)"
 ctest --preset debug -j "$jobs" -L unit
-ctest --preset debug -j "$ui_jobs" -LE unit --repeat until-pass:2
+ctest --preset debug -j "$ui_jobs" -LE unit
 
 cmake --preset asan-ubsan
 cmake --build --preset asan-ubsan -j "$(nproc)"
@@ -30,4 +29,4 @@ cmake --build --preset asan-ubsan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset asan-ubsan -j "$jobs" -L unit
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset asan-ubsan -j "$ui_jobs" -LE unit --repeat until-pass:2
+  ctest --preset asan-ubsan -j "$ui_jobs" -LE unit

@@ -58,6 +58,10 @@ Result<Menu> MenuFactory::assemble(std::vector<Submenu> submenus) {
   return Menu{std::move(submenus)};
 }
 
+Result<ContextMenu> MenuFactory::build_context_menu(std::vector<MenuEntry> entries) {
+  return ContextMenu{std::move(entries)};
+}
+
 MenuFactory& default_menu_factory() {
   static MenuFactory factory;
   return factory;

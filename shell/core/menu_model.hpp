@@ -64,6 +64,11 @@ struct Menu {
   std::vector<Submenu> submenus;
 };
 
+// A menu that pops up on its own, such as a tray icon's: its entries in order.
+struct ContextMenu {
+  std::vector<MenuEntry> entries;
+};
+
 // A submenu while its entries are being added.
 struct SubmenuBuilder {
   std::string title;
@@ -92,6 +97,7 @@ class MenuFactory {
                                                         std::optional<std::string> text = {});
   virtual Result<Submenu> build_submenu(SubmenuBuilder builder);
   virtual Result<Menu> assemble(std::vector<Submenu> submenus);
+  virtual Result<ContextMenu> build_context_menu(std::vector<MenuEntry> entries);
 };
 
 // The real factory, shared by everyone who does not inject one.

@@ -31,6 +31,8 @@ struct WindowCore {
   bool was_iconified = false;
 };
 
+struct TrayTable;  // platform/tray.cpp
+
 struct HostListener {
   std::string event;
   std::function<void(const Event&)> callback;
@@ -57,6 +59,9 @@ struct AppCore {
   std::mutex menu_mutex;
   std::vector<std::function<void(const App&, const MenuEvent&)>> menu_listeners;
 
+  // Trays by id: made with the first tray, released while the application exits.
+  std::shared_ptr<TrayTable> trays;
+
   std::function<void(const App&, RunEvent)> run_handler;
   std::atomic<bool> exiting{false};
   int exit_code = 0;
@@ -69,6 +74,13 @@ struct AppCore {
 
 // Posts `work` to the main loop; runs it at once when already on the main thread and `inline_ok`.
 void post_to_main(std::function<void()> work);
+
+// Runs `work` on the main thread and returns once it has run: at once when the caller is the main
+// thread, else posted to the loop. The caller must not be a thread that the main thread waits for.
+void run_on_main_and_wait(const AppCore& app, const std::function<void()>& work);
+
+// Takes every tray off the desktop and deletes their icon files (platform/tray.cpp).
+void release_trays(AppCore& app);
 
 // Creates a window of the definition with its web view, shows it and tells the services.
 Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>& app,

@@ -110,6 +110,7 @@ void finish(const std::shared_ptr<AppCore>& core, int code) {
   App app(core);
   if (core->run_handler) core->run_handler(app, RunEvent::ExitRequested);
   for (auto& plugin : core->plugins) plugin->exiting(app);
+  release_trays(*core);
   if (core->run_handler) core->run_handler(app, RunEvent::Exit);
   core->exited = true;
   if (core->in_gtk_main) gtk_main_quit();

@@ -1,6 +1,7 @@
 #include <glib.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "shell/platform/app_core.hpp"
@@ -29,6 +30,20 @@ void post_to_main(std::function<void()> work) {
   g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
   g_source_set_callback(source.get(), run_posted, boxed, free_posted);
   g_source_attach(source.get(), g_main_context_default());
+}
+
+void run_on_main_and_wait(const AppCore& app, const std::function<void()>& work) {
+  if (app.on_main_thread()) {
+    work();
+    return;
+  }
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  post_to_main([&work, &done] {
+    work();
+    done.set_value();
+  });
+  finished.wait();
 }
 
 }  // namespace shell

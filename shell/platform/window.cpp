@@ -150,8 +150,22 @@ const std::string& Window::label() const {
   return core_->label;
 }
 
+namespace {
+
+// GTK maps a window that was hidden while minimised as minimised again, which a watcher that
+// hides minimised windows would hide at once. Shown (or brought forward) means visible: drop that
+// memory first.
+void forget_hidden_minimised_state(WindowCore& w) {
+  if (!gtk_widget_get_mapped(GTK_WIDGET(w.window))) gtk_window_deiconify(w.window);
+}
+
+}  // namespace
+
 Result<void> Window::show() const {
-  return on_main(core_, [](WindowCore& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
+  return on_main(core_, [](WindowCore& w) {
+    forget_hidden_minimised_state(w);
+    gtk_widget_show(GTK_WIDGET(w.window));
+  });
 }
 Result<void> Window::hide() const {
   return on_main(core_, [](WindowCore& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
@@ -161,6 +175,7 @@ Result<void> Window::unminimize() const {
 }
 Result<void> Window::focus() const {
   return on_main(core_, [](WindowCore& w) {
+    forget_hidden_minimised_state(w);
     gtk_window_present_with_time(w.window, GDK_CURRENT_TIME);
     if (w.webview != nullptr) gtk_widget_grab_focus(GTK_WIDGET(w.webview));
   });

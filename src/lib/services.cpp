@@ -6,11 +6,13 @@
 #include "shell/services/clipboard/clipboard_service.hpp"
 #include "shell/services/deep_link/deep_link_service.hpp"
 #include "shell/services/dialog/dialog_service.hpp"
+#include "shell/services/global_shortcut/global_shortcut_service.hpp"
 #include "shell/services/notification/notification_service.hpp"
 #include "shell/services/opener/opener_service.hpp"
 #include "shell/services/single_instance/single_instance_service.hpp"
 #include "shell/services/window_state/window_state_service.hpp"
 #include "src/lib/deep_link.hpp"
+#include "src/tray/record_shortcut.hpp"
 
 namespace zentrope_desktop_lib {
 
@@ -36,6 +38,8 @@ void register_services(shell::AppBuilder& builder) {
   builder.plugin(std::make_shared<shell::DeepLinkService>());
   builder.plugin(
       std::make_shared<shell::AutostartService>(std::vector<std::string>{"--autostart"}));
+  // One handler for every shortcut and none registered yet: set-up registers Ctrl+Shift+R.
+  builder.plugin(std::make_shared<shell::GlobalShortcutService>(handle_record_shortcut));
 }
 
 }  // namespace zentrope_desktop_lib

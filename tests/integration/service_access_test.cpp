@@ -53,20 +53,19 @@ TEST(Online, ForeignOriginsAreRefusedDialogsNotificationsClipboardAndOpener) {
   GList* all = gtk_window_list_toplevels();
   int shown = 0;
   for (GList* l = all; l != nullptr; l = l->next) {
-    if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) ++shown;
+    // Dialogs only: with no tray host the tray falls back to a legacy tray icon window.
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) ++shown;
   }
   g_list_free(all);
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(shown, 0);
 }
 
 TEST(Offline, ServicesStartInTheirRegistrationOrder) {
   shell::App app = launch_client();
   std::vector<std::string> names;
   for (const auto& service : app.core()->plugins) names.emplace_back(service->name());
-  const std::vector<std::string> expected = {"single-instance", "window-state",      "dialog",
-                                             "notification",    "clipboard-manager", "opener",
-                                             "deep-link",       "autostart"};
-  ASSERT_GE(names.size(), expected.size());
-  // Services registered after these (global shortcuts) may follow.
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 8), expected);
+  const std::vector<std::string> expected = {
+      "single-instance", "window-state", "dialog",    "notification",   "clipboard-manager",
+      "opener",          "deep-link",    "autostart", "global-shortcut"};
+  EXPECT_EQ(names, expected);
 }

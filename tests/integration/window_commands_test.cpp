@@ -278,10 +278,10 @@ TEST(Online, SettersChangeTheWindowAsTheWindowManagerReportsAndBack) {
 
   EXPECT_EQ(call(c.view, "minimize"), ok(nullptr));
   // The client hides a minimised main window (minimise-to-tray); the window manager then
-  // reports it withdrawn rather than iconic.
+  // reports it withdrawn (or drops WM_STATE) rather than iconic.
   ASSERT_TRUE(wait_for([&] {
     std::string s = wm_state_of(c.xid);
-    return s == "Iconic" || s == "Withdrawn";
+    return s == "Iconic" || s == "Withdrawn" || s.empty();
   }));
   // While the window manager reports the window iconic, the page is told it is minimised.
   EXPECT_TRUE(spin_until(

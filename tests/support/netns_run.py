@@ -11,12 +11,13 @@ ZENTROPE_TEST_CERT, ZENTROPE_TEST_KEY, ZENTROPE_STANDIN_LOG, ZENTROPE_TEST_WORLD
 """
 import argparse
 import os
+import select
+import shlex
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HOSTS = ["zentrope.app", "www.zentrope.app", "staff.zentrope.app", "other.zentrope.app",
@@ -56,26 +57,57 @@ def set_online(online):
         sh("ip", "route", "add", "default", "dev", "veth0")
 
 
-def wait_for(path, timeout=15):
-    end = time.time() + timeout
-    while time.time() < end:
-        if os.path.exists(path):
-            return True
-        time.sleep(0.05)
-    return False
+def read(path):
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
+def start_announced(argv, ready, env, output=None):
+    """Starts argv and returns it once it has announced that it is ready by opening the FIFO
+    `ready` for writing and closing it again (a child of it may do that); returns None when it
+    ends first. No deadline: the program's announcement, or its end, ends the wait."""
+    os.mkfifo(ready, 0o600)
+    # A FIFO reader that has never had a writer is not readable; the writer's close makes it so.
+    reader = os.open(ready, os.O_RDONLY | os.O_NONBLOCK)
+    # Held open by the program until it ends, so its end is seen as this pipe's end.
+    alive_r, alive_w = os.pipe()
+    proc = subprocess.Popen(argv, env=env, stdout=output, stderr=output, pass_fds=(alive_w,))
+    os.close(alive_w)
+    try:
+        readable, _, _ = select.select([reader, alive_r], [], [])
+    finally:
+        os.close(reader)
+        os.close(alive_r)
+    if reader in readable and proc.poll() is None:
+        return proc
+    proc.kill()
+    proc.wait()
+    return None
 
 
 def start_server(world, mode, env):
     ready = os.path.join(world, "server.ready")
-    if os.path.exists(ready):
-        os.unlink(ready)
-    proc = subprocess.Popen([sys.executable, os.path.join(HERE, "stand_in_server.py"),
-                             "--cert", env["ZENTROPE_TEST_CERT"], "--key", env["ZENTROPE_TEST_KEY"],
-                             "--mode", mode, "--log", env["ZENTROPE_STANDIN_LOG"],
-                             "--ready-file", ready], env=env)
-    if not wait_for(ready):
+    proc = start_announced([sys.executable, os.path.join(HERE, "stand_in_server.py"),
+                            "--cert", env["ZENTROPE_TEST_CERT"], "--key", env["ZENTROPE_TEST_KEY"],
+                            "--mode", mode, "--log", env["ZENTROPE_STANDIN_LOG"],
+                            "--ready-file", ready], ready, env)
+    if proc is None:
         raise SystemExit("stand-in server did not start")
     return proc
+
+
+def start_window_manager(world, env):
+    """Starts openbox and returns it once it manages the screen: openbox runs its startup command
+    only after it has taken over the screen, and that command makes the announcement."""
+    ready = os.path.join(world, "wm.ready")
+    log_path = os.path.join(world, "openbox.log")
+    with open(log_path, "w") as log:
+        wm = start_announced(["openbox", "--sm-disable", "--startup",
+                              "touch " + shlex.quote(ready)], ready, env, log)
+    if wm is None:
+        raise SystemExit("the window manager did not start:\n" + read(log_path) +
+                         "\nX server:\n" + read(os.path.join(world, "xvfb.log")))
+    return wm
 
 
 def inside(args):
@@ -125,24 +157,24 @@ def inside(args):
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("WAYLAND_DISPLAY", None)
 
-        # Lock files live in the shared /tmp, so let Xvfb pick a free display number; worlds
-        # starting at the same moment can race for one, so try again when that happens.
-        number = ""
-        for _ in range(5):
-            rfd, wfd = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0",
-                                     "1920x1080x24", "-nolisten", "tcp", "-ac"], pass_fds=(wfd,),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(wfd)
-            with os.fdopen(rfd) as r:
-                number = r.readline().strip()
-            if number:
-                children.append(xvfb)
-                break
-            xvfb.wait()
-            time.sleep(0.2)
+        # Every world's X server is display 0: its socket folder and its network namespace (where
+        # the abstract sockets live) are its own, and Xvfb takes no lock file when it picks the
+        # number itself. Xvfb writes its compiled keymap to /var/lib/xkb/server-0.xkm, though, so
+        # worlds starting together would overwrite each other's keymap and their X servers die
+        # before they are ready; each world gets its own keymap folder.
+        sh("mount", "-t", "tmpfs", "tmpfs", "/var/lib/xkb")
+        rfd, wfd = os.pipe()
+        xvfb_log = open(os.path.join(world, "xvfb.log"), "w")
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24",
+                                 "-nolisten", "tcp", "-ac"], pass_fds=(wfd,),
+                                stdout=subprocess.DEVNULL, stderr=xvfb_log)
+        os.close(wfd)
+        with os.fdopen(rfd) as r:
+            number = r.readline().strip()
         if not number:
-            raise SystemExit("Xvfb did not start")
+            xvfb.wait()
+            raise SystemExit("Xvfb did not start:\n" + read(xvfb_log.name))
+        children.append(xvfb)
         env["DISPLAY"] = ":" + number
 
         if not args.no_bus:
@@ -154,27 +186,7 @@ def inside(args):
             children.append(int(pid))
 
         if not args.no_wm:
-            # Start the window manager and wait until it has taken over the screen; on a loaded
-            # machine it can fail to come up, so give it a second chance.
-            for _ in range(2):
-                wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                end = time.time() + 10
-                managed = False
-                while time.time() < end and wm.poll() is None:
-                    probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                           env=env, capture_output=True, text=True)
-                    if "window id" in probe.stdout:
-                        managed = True
-                        break
-                    time.sleep(0.05)
-                if managed:
-                    children.append(wm)
-                    break
-                wm.kill()
-                wm.wait()
-            else:
-                raise SystemExit("the window manager did not start")
+            children.append(start_window_manager(world, env))
 
         if args.server != "none":
             children.append(start_server(world, args.server, env))
