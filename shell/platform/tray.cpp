@@ -118,8 +118,9 @@ void TrayCore::apply_menu(const App& handle) {
     shown = realise_menu(handle, attributes.menu ? attributes.menu->entries : kEmpty.entries);
   }
   indicator_api().set_menu(indicator.get(), GTK_MENU(shown.get()));
-  // A menu lives on inside its popup window until it is destroyed, and a live menu's owner would
-  // keep updating it: the one shown before goes for good.
+  // The one shown before is destroyed rather than left to its last reference, which the
+  // indicator's menu exporter may hold on to: a live menu keeps each of its widgets in step until
+  // that widget is destroyed.
   GObjectPtr<GtkWidget> previous = std::exchange(menu, std::move(shown));
   if (previous) gtk_widget_destroy(previous.get());
 }

@@ -446,3 +446,34 @@ TEST(OnlinePageTrays, WrongIdsKindsAndArgumentsAreClearErrors) {
   }
   EXPECT_EQ(trays, 1u);
 }
+
+TEST(OnlinePageTrays, MenusATrayNoLongerShowsLeaveNoWidgetsBehind) {
+  Client c;
+  // Every GtkMenu lives in a popup window of its own until it is destroyed.
+  auto menus = [] {
+    std::size_t n = 0;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(node->data));
+      n += child != nullptr && GTK_IS_MENU(child) ? 1 : 0;
+    }
+    g_list_free(toplevels);
+    return n;
+  };
+  auto rid = c.eval(build_tray_script(test_pattern(1, 1), 1, 1));
+  ASSERT_TRUE(rid.is_number_unsigned()) << rid;
+  TrayItemAddress item = c.item_of(rid.get<std::uint64_t>());
+  std::size_t shown = menus();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(c.eval("__SHELL__.menu.new({items: [{text: 'Pass " + std::to_string(i) +
+                     "'}]}).then(m => __tray.setMenu(m).then(() => m.close()))"),
+              nullptr);
+  }
+  EXPECT_TRUE(
+      spin_until([&] { return labels_of(item_menu(item)) == std::vector<std::string>{"Pass 9"}; }));
+  EXPECT_EQ(menus(), shown);
+  ASSERT_EQ(c.eval("__tray.setMenu(null)"), nullptr);
+  EXPECT_EQ(menus(), shown);
+  EXPECT_EQ(c.eval("__SHELL__.tray.removeById('studio')"), true);
+  EXPECT_EQ(menus(), shown - 1);
+}
