@@ -1,4 +1,4 @@
-// Things that pages create (menus, menu items, images, and later trays) are resources: numbered,
+// Things that pages create (menus, menu items, images, trays) are resources: numbered,
 // owned by the window whose page made them, and released by that page (one at a time) or with it
 // (all at once, when the window closes or shows a new document). Ids are handed out once and never
 // reused, so an id that was closed stays closed. Not thread-safe: the main thread owns it.

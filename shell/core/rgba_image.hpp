@@ -1,4 +1,4 @@
-// Images that pages hand the shell (menu-item icons, and later tray icons): non-premultiplied
+// Images that pages hand the shell (menu-item and tray icons): non-premultiplied
 // RGBA rows, with the limits that keep a page from making the client allocate without bound.
 #pragma once
 

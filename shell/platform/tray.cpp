@@ -112,8 +112,17 @@ Result<std::string> TrayCore::write_icon(const std::optional<TrayIconImage>& ima
 void TrayCore::apply_menu(const App& handle) {
   // The indicator needs a menu to show the icon at all, so no menu is an empty one.
   static const ContextMenu kEmpty;
-  menu = realise_menu(handle, attributes.menu ? attributes.menu->entries : kEmpty.entries);
-  indicator_api().set_menu(indicator.get(), GTK_MENU(menu.get()));
+  GObjectPtr<GtkWidget> shown;
+  if (attributes.live_menu) shown = attributes.live_menu();
+  if (!shown) {
+    shown = realise_menu(handle, attributes.menu ? attributes.menu->entries : kEmpty.entries);
+  }
+  indicator_api().set_menu(indicator.get(), GTK_MENU(shown.get()));
+  // The one shown before is destroyed rather than left to its last reference, which the
+  // indicator's menu exporter may hold on to: a live menu keeps each of its widgets in step until
+  // that widget is destroyed.
+  GObjectPtr<GtkWidget> previous = std::exchange(menu, std::move(shown));
+  if (previous) gtk_widget_destroy(previous.get());
 }
 
 void TrayCore::apply_title() {
@@ -130,7 +139,10 @@ void TrayCore::release() {
   if (indicator) indicator_api().set_status(indicator.get(), IndicatorApi::kStatusPassive);
   // The indicator withdraws its bus objects when it goes.
   indicator.reset();
+  if (menu) gtk_widget_destroy(menu.get());
   menu.reset();
+  // A live menu's function holds its menu.
+  attributes.live_menu = nullptr;
   icon_file.reset();
 }
 
@@ -209,7 +221,13 @@ TrayBuilder& TrayBuilder::title(std::string text) {
   return *this;
 }
 TrayBuilder& TrayBuilder::menu(ContextMenu menu) {
+  attributes_.live_menu = nullptr;
   attributes_.menu = std::move(menu);
+  return *this;
+}
+TrayBuilder& TrayBuilder::live_menu(LiveTrayMenu menu) {
+  attributes_.menu.reset();
+  attributes_.live_menu = std::move(menu);
   return *this;
 }
 TrayBuilder& TrayBuilder::show_menu_on_left_click(bool on) {
@@ -260,7 +278,19 @@ Result<void> Tray::set_menu(std::optional<ContextMenu> menu) const {
   return on_main(core_, [&menu](TrayCore& tray) -> Result<void> {
     auto app = tray.app.lock();
     if (!app) return tray_gone(tray.id);
+    tray.attributes.live_menu = nullptr;
     tray.attributes.menu = std::move(menu);
+    tray.apply_menu(App(app));
+    return {};
+  });
+}
+
+Result<void> Tray::set_live_menu(LiveTrayMenu menu) const {
+  return on_main(core_, [&menu](TrayCore& tray) -> Result<void> {
+    auto app = tray.app.lock();
+    if (!app) return tray_gone(tray.id);
+    tray.attributes.menu.reset();
+    tray.attributes.live_menu = std::move(menu);
     tray.apply_menu(App(app));
     return {};
   });

@@ -3,6 +3,10 @@
 // until the tray is removed or the application ends; a `Tray` handle only refers to it.
 // Releasing a tray takes its icon off the desktop and deletes the icon file written for it.
 //
+// A tray's menu is either a model (`ContextMenu`), realised here, or a live menu whose owner keeps
+// its widgets in step with itself (a page's menu, platform/page_menu.hpp); both reach the
+// indicator the same way.
+//
 // What the indicator offers: an icon, a title and a menu. Activations of the menu's text items
 // reach every app-wide menu listener (App::dispatch_menu_event); a tray's own menu listener is
 // one of them and so also sees the activations of other menus. The indicator reports no clicks
@@ -15,6 +19,8 @@
 // results are real. attributes() is read on the main thread.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +31,7 @@
 
 #include "shell/app.hpp"
 #include "shell/core/menu_model.hpp"
+#include "shell/platform/gobject_ptr.hpp"
 
 namespace shell {
 
@@ -49,12 +56,16 @@ class Tray;
 struct TrayCore;
 using TrayMenuListener = std::function<void(const App&, const MenuEvent&)>;
 using TrayIconListener = std::function<void(const Tray&, const TrayIconEvent&)>;
+// Makes a new GtkMenu of a live menu each time it is called. The tray destroys the widget when it
+// shows another menu or goes; what the function captures (the menu) is held until then.
+using LiveTrayMenu = std::function<GObjectPtr<GtkWidget>()>;
 
 struct TrayAttributes {
   std::optional<TrayIconImage> icon;
   std::optional<std::string> tooltip;
   std::optional<std::string> title;
   std::optional<ContextMenu> menu;
+  LiveTrayMenu live_menu;  // in place of `menu` when set
   bool show_menu_on_left_click = true;
   bool visible = true;
 };
@@ -68,6 +79,7 @@ class TrayBuilder {
   TrayBuilder& tooltip(std::string text);
   TrayBuilder& title(std::string text);
   TrayBuilder& menu(ContextMenu menu);
+  TrayBuilder& live_menu(LiveTrayMenu menu);
   TrayBuilder& show_menu_on_left_click(bool on);
   TrayBuilder& on_menu_event(TrayMenuListener listener);
   TrayBuilder& on_icon_event(TrayIconListener listener);
@@ -97,7 +109,9 @@ class Tray {
   const TrayAttributes& attributes() const;
 
   Result<void> set_icon(std::optional<TrayIconImage> image) const;
+  // Either kind of menu replaces the other; no menu shows an empty one.
   Result<void> set_menu(std::optional<ContextMenu> menu) const;
+  Result<void> set_live_menu(LiveTrayMenu menu) const;
   Result<void> set_tooltip(std::optional<std::string> text) const;
   Result<void> set_title(std::optional<std::string> text) const;
   Result<void> set_visible(bool visible) const;

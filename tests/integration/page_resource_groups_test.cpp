@@ -1,5 +1,5 @@
-// Every granted command of the groups of page-made things (menus, images, resources) has a
-// handler, and the access check still stands in front of each.
+// Every granted command of the groups of page-made things (menus, trays, images, resources) has
+// a handler, and the access check still stands in front of each.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,11 +11,12 @@ using namespace testing_support;
 
 namespace {
 
-// The granted keys of the three groups, as the client's own manifest lists them.
+// The granted keys of the four groups, as the client's own manifest lists them.
 std::vector<std::string> granted_keys(const shell::App& app) {
   std::vector<std::string> keys;
   for (const auto& [key, grants] : app.definition().access.granted_commands) {
-    for (const char* prefix : {"plugin:menu|", "plugin:image|", "plugin:resources|"}) {
+    for (const char* prefix :
+         {"plugin:menu|", "plugin:tray|", "plugin:image|", "plugin:resources|"}) {
       if (key.rfind(prefix, 0) == 0) keys.push_back(key);
     }
   }

@@ -176,6 +176,7 @@ std::vector<MenuEntryOnBus> menu_layout(const std::string& service, const std::s
       if (k == "label") entry.label = g_variant_get_string(value, nullptr);
       if (k == "type") entry.type = g_variant_get_string(value, nullptr);
       if (k == "enabled") entry.enabled = g_variant_get_boolean(value) != FALSE;
+      if (k == "toggle-state") entry.toggle_state = g_variant_get_int32(value);
     }
     out.push_back(entry);
   }

@@ -63,6 +63,7 @@ struct MenuEntryOnBus {
   std::string label;
   std::string type;  // "separator" for separators, else empty
   bool enabled = true;
+  int toggle_state = -1;  // a check item's state (0 or 1); -1 for other entries
 };
 
 // The top level of the menu exported at `menu_path` by `service`, in order.

@@ -1,4 +1,4 @@
-// Images for menu-item icons: window.__SHELL__.image.
+// Images for menu-item and tray icons: window.__SHELL__.image.
 (function () {
   var s = window.__SHELL__;
   if (!s || s.image) return;

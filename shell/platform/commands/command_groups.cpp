@@ -12,6 +12,7 @@ const CommandTable* find_command_group(std::string_view group) {
       {"menu", menu_commands()},
       {"path", path_commands()},
       {"resources", resources_commands()},
+      {"tray", tray_commands()},
       {"webview", webview_commands()},
       {"window", window_commands()},
   };

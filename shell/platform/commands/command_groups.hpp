@@ -17,6 +17,7 @@ CommandTable image_commands();
 CommandTable menu_commands();
 CommandTable path_commands();
 CommandTable resources_commands();
+CommandTable tray_commands();
 CommandTable webview_commands();
 CommandTable window_commands();
 

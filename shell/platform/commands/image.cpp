@@ -1,5 +1,5 @@
 // "image": images that pages make from pixels, from encoded bytes or from a file the client
-// ships, for menu-item icons.
+// ships, for menu-item and tray icons.
 #include <glib.h>
 
 #include <algorithm>
