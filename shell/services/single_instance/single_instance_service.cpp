@@ -1,16 +1,16 @@
 #include "shell/services/single_instance/single_instance_service.hpp"
 
 #include <gio/gio.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "shell/platform/gobject_ptr.hpp"
 #include "shell/platform/process_info.hpp"
+#include "shell/platform/session_bus.hpp"
 
 namespace shell {
 
@@ -28,32 +28,14 @@ constexpr int kHandoffTimeoutMs = 30000;
 constexpr guint32 kDoNotQueue = 0x4;
 constexpr guint32 kPrimaryOwner = 1;
 
-// The session bus is the one DBUS_SESSION_BUS_ADDRESS names, else the socket "bus" in the user's
-// runtime directory. GLib would go on to start a bus of its own for the X display when there is
-// neither; a launch that finds no bus runs on its own instead.
-std::string session_bus_address() {
-  if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr) {
-    return address;
-  }
-  std::string runtime;
-  if (const char* dir = g_getenv("XDG_RUNTIME_DIR"); dir != nullptr && *dir != '\0') {
-    runtime = dir;
-  } else {
-    runtime = "/run/user/" + std::to_string(getuid());
-  }
-  std::string socket = runtime + "/bus";
-  if (!g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return {};
-  GCharPtr escaped(g_dbus_address_escape_value(socket.c_str()));
-  return std::string("unix:path=") + escaped.get();
-}
-
 // A private connection, so the bus traffic of other parts of the process (the launcher library
-// uses the shared one) never waits behind ours, and ours is dispatched on our own thread.
+// uses the shared one) never waits behind ours, and ours is dispatched on our own thread. It goes
+// to the bus entry found reachable, so GLib never starts a bus of its own for the X display.
 GObjectPtr<GDBusConnection> open_session_bus(GErrorSlot& error) {
-  std::string address = session_bus_address();
-  if (address.empty()) return {};
+  const std::optional<std::string>& address = session_bus_address();
+  if (!address) return {};
   return GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
+      address->c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, error.out()));

@@ -36,6 +36,8 @@ class SingleInstanceService : public Plugin {
 
   std::string_view name() const override { return "single-instance"; }
   Result<void> initialise(const App& app, const nlohmann::json* settings) override;
+  // A second launch hands over and exits before anything opens the display.
+  bool needs_toolkit() const override { return false; }
   void ready(const App& app) override;
   void exiting(const App& app) override;
 
