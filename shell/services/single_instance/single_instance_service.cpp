@@ -44,7 +44,8 @@ GObjectPtr<GDBusConnection> open_session_bus(GErrorSlot& error) {
 GVariantPtr argv_variant(const std::vector<std::string>& argv, const std::string& cwd) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
-  for (const std::string& arg : argv) g_variant_builder_add(&builder, "s", arg.c_str());
+  // Bus strings are UTF-8 text.
+  for (const std::string& arg : argv) g_variant_builder_add(&builder, "s", as_text(arg).c_str());
   return GVariantPtr(g_variant_ref_sink(g_variant_new("(ass)", &builder, cwd.c_str())));
 }
 
