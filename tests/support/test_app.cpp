@@ -91,7 +91,7 @@ shell::AppDefinition client_definition() {
       zentrope_desktop_lib::app_shell::start_page_assets());
 }
 
-shell::App launch_client(shell::AppDefinition definition) {
+shell::App build_client(shell::AppDefinition definition) {
   shell::AppBuilder builder;
   zentrope_desktop_lib::register_services(builder);
   builder.manage_emplace<zentrope_desktop_lib::menu::ZoomState>(1.0);
@@ -104,11 +104,16 @@ shell::App launch_client(shell::AppDefinition definition) {
     ADD_FAILURE() << app.error().message;
     std::abort();
   }
-  if (auto r = shell::launch(app.value()); !r) {
+  return app.value();
+}
+
+shell::App launch_client(shell::AppDefinition definition) {
+  shell::App app = build_client(std::move(definition));
+  if (auto r = shell::launch(app); !r) {
     ADD_FAILURE() << r.error().message;
     std::abort();
   }
-  return app.value();
+  return app;
 }
 
 bool wait_for_page(WebKitWebView* view, const std::string& prefix,

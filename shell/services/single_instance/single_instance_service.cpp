@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ constexpr const char* kIntrospection =
 
 // A second launch waits this long for the running instance to take its command line.
 constexpr int kHandoffTimeoutMs = 30000;
+
+// Launches kept while the application is still starting; earlier ones are dropped.
+constexpr std::size_t kMaxEarlyLaunches = 32;
 
 constexpr guint32 kDoNotQueue = 0x4;
 constexpr guint32 kPrimaryOwner = 1;
@@ -62,10 +66,11 @@ struct SingleInstanceService::Server {
   bool owner = false;
   std::thread thread;
 
-  // Launches that arrive before the application is ready wait here.
+  // Launches that arrive before the application is ready wait here; only the latest are kept,
+  // since any program on the bus can call as often as it likes.
   std::mutex mutex;
   bool app_ready = false;
-  std::vector<std::pair<std::vector<std::string>, std::string>> early;
+  std::deque<std::pair<std::vector<std::string>, std::string>> early;
 
   ~Server() {
     if (loop) g_main_loop_quit(loop.get());
@@ -94,6 +99,7 @@ void on_method_call(GDBusConnection*, const char*, const char*, const char*, con
     std::lock_guard lock(server->mutex);
     if (!server->app_ready) {
       server->early.emplace_back(std::move(argv), cwd);
+      if (server->early.size() > kMaxEarlyLaunches) server->early.pop_front();
       g_dbus_method_invocation_return_value(invocation, nullptr);
       return;
     }
