@@ -1,5 +1,6 @@
 #include "src/lib/deep_link.hpp"
 
+#include "app-shell/start_page_assets.hpp"
 #include "config/origins.hpp"
 #include "config/product.hpp"
 #include "shell/platform/uri.hpp"
@@ -53,6 +54,7 @@ void handle_deep_link(const shell::App& app, std::string_view text) {
   auto main = app.get_window(config::kMainWindowLabel);
   if (!main) return;
   bring_forward(*main);
+  (void)main->eval(app_shell::kLinkComingScript);
   (void)main->eval(deep_link_script(*route));
 }
 

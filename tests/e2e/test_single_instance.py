@@ -7,14 +7,10 @@ import time
 import unittest
 
 import client
-from client import Client, loaded, requests, wait
+from client import Client, loaded, paths_requested, requests, run_second, wait
 
 BUS_NAME = "app.zentrope.desktop.SingleInstance"
 OBJECT_PATH = "/app/zentrope/desktop/SingleInstance"
-
-
-def paths_requested():
-    return [r["path"] for r in requests() if r["method"] == "GET"]
 
 
 def wait_for_paths(*paths, timeout=20):
@@ -24,14 +20,6 @@ def wait_for_paths(*paths, timeout=20):
         return got if all(p in got for p in paths) else None
     got = wait(seen, timeout)
     return [p for p in got if p in paths] if got else None
-
-
-def run_second(*args, env=None, timeout=30):
-    """A second launch; returns its exit status and how long it took."""
-    began = time.time()
-    proc = subprocess.run([client.BINARY, *args], env=env or os.environ.copy(),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
-    return proc.returncode, time.time() - began
 
 
 def visible(window_id):
