@@ -52,7 +52,8 @@ class Client:
         self.stderr.close()
 
     def error_output(self):
-        self.stderr.flush()
+        if not self.stderr.closed:
+            self.stderr.flush()
         with open(self.stderr_path) as f:
             return f.read()
 
