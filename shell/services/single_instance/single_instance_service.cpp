@@ -1,6 +1,7 @@
 #include "shell/services/single_instance/single_instance_service.hpp"
 
 #include <gio/gio.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
