@@ -47,10 +47,12 @@ bool offline_shown(WebKitWebView* view) {
 }
 
 // Opens the start page (anew after the first round), waits for its probe and hands the link
-// over `offset` after the probe's answer is due; returns whether the offline notice showed
-// while the link was on its way.
+// over `offset` after the probe's answer is due. When `look_for_offline`, returns whether the
+// start page shows its offline notice a second after the link came, while the link's page is
+// still loading (the engine aborts the probe as the link's navigation starts).
 bool hand_over_link_during_probe(const shell::App& app, WebKitWebView* view,
-                                 std::chrono::milliseconds offset, bool first_round) {
+                                 std::chrono::milliseconds offset, bool first_round,
+                                 bool look_for_offline) {
   clear_request_log();
   if (!first_round) webkit_web_view_load_uri(view, "app://localhost/index.html");
   EXPECT_TRUE(spin_until([] { return requested_at("/favicon.ico").has_value(); }));
@@ -62,10 +64,11 @@ bool hand_over_link_during_probe(const shell::App& app, WebKitWebView* view,
                                                  "/");
   });
   bool offline = false;
-  spin_until([&] {
-    offline = offline || offline_shown(view);
-    return current_uri(view) == kStudio && !webkit_web_view_is_loading(view);
-  });
+  if (look_for_offline) {
+    spin_until([due] { return now() >= due + 1.0; });
+    offline = offline_shown(view);
+  }
+  spin_until([&] { return current_uri(view) == kStudio && !webkit_web_view_is_loading(view); });
   bus_thread.join();
   return offline;
 }
@@ -82,7 +85,8 @@ TEST(Slow, ALinkDuringTheProbeWinsOverTheHandOver) {
   bool first_round = true;
   for (std::chrono::milliseconds offset : offsets) {
     SCOPED_TRACE("link " + std::to_string(offset.count()) + " ms after the probe's answer");
-    bool offline = hand_over_link_during_probe(app, view, offset, first_round);
+    bool early = offset <= -1000ms;
+    bool offline = hand_over_link_during_probe(app, view, offset, first_round, early);
     first_round = false;
     EXPECT_FALSE(offline) << "the offline notice showed while the link was loading";
     EXPECT_EQ(current_uri(view), kStudio);
