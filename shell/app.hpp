@@ -106,6 +106,9 @@ class Plugin {
   virtual std::string_view name() const = 0;
   // Runs while the application is built. An error fails the build.
   virtual Result<void> initialise(const App& app, const nlohmann::json* settings);
+  // Whether `initialise` needs the toolkit (and so a display). The toolkit is initialised right
+  // before the first service that needs it.
+  virtual bool needs_toolkit() const { return true; }
   // Scripts this service puts into every page, after the page API scripts.
   virtual std::vector<std::string> page_scripts() const { return {}; }
   // Runs on the main thread right after a window of the definition has been created.
@@ -206,7 +209,8 @@ class AppBuilder {
   AppBuilder& invoke_handler(CommandHandler handler);
   AppBuilder& setup(SetupHook hook);
 
-  // Initialises gtk and the services in registration order.
+  // Initialises the services in registration order, and GTK before the first one that needs it;
+  // fails when the display cannot be opened.
   Result<App> build(AppDefinition definition);
 
  private:

@@ -1,6 +1,5 @@
 // The application object: builder, managed state, windows by label, host event listeners, menu
 // listeners, the run loop and exit.
-#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <sys/random.h>
 
@@ -12,6 +11,7 @@
 #include "shell/core/json_text.hpp"
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/event_delivery.hpp"
+#include "shell/platform/session_bus_address.hpp"
 
 namespace shell {
 
@@ -178,42 +178,42 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 
 namespace {
 
-// A session-bus address that names a socket that is not there, or that does not parse, would make
-// the web engine's sandbox fail to start its bus proxy and take the process down. Such an address
-// means "no bus" for every part of the process, so it is dropped before anything reads it. This
-// runs before the process starts any thread, so changing the environment is safe.
-void forget_unusable_session_bus_address() {
-  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address == nullptr) return;
-  bool usable = g_dbus_is_supported_address(address, nullptr);
-  constexpr std::string_view kUnixPath = "unix:path=";
-  std::string_view text(address);
-  if (usable && text.substr(0, kUnixPath.size()) == kUnixPath) {
-    std::string path(text.substr(kUnixPath.size()));
-    path = path.substr(0, path.find(','));
-    usable = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+Result<void> init_toolkit() {
+  if (gtk_init_check(nullptr, nullptr)) return {};
+  const char* display = g_getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return make_error("failed to initialise GTK: cannot open the display (DISPLAY is not set)");
   }
-  if (!usable) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return make_error(std::string("failed to initialise GTK: cannot open the display ") + display);
 }
 
 }  // namespace
 
 Result<App> AppBuilder::build(AppDefinition definition) {
-  forget_unusable_session_bus_address();
-  if (!gtk_init_check(nullptr, nullptr)) {
-    return make_error("failed to initialise GTK: cannot open the display");
-  }
+  // Settled before any thread starts, since it may change the environment.
+  (void)session_bus_address();
   core_->main_thread = std::this_thread::get_id();
   core_->definition = std::move(definition);
   core_->states.absorb(core_->pending_states);
   App app(core_);
+  // The toolkit comes up right before the first service that needs it, so a service that ends the
+  // process early (a second launch handing over) does so without a display and without paying
+  // for one.
+  bool toolkit_ready = false;
   for (auto& plugin : core_->plugins) {
+    if (!toolkit_ready && plugin->needs_toolkit()) {
+      if (auto r = init_toolkit(); !r) return r.error();
+      toolkit_ready = true;
+    }
     auto it = core_->definition.plugins.find(plugin->name());
     const nlohmann::json* settings = it == core_->definition.plugins.end() ? nullptr : &it->second;
     if (auto r = plugin->initialise(app, settings); !r) {
       return make_error("failed to initialise service " + std::string(plugin->name()) + ": " +
                         r.error().message);
     }
+  }
+  if (!toolkit_ready) {
+    if (auto r = init_toolkit(); !r) return r.error();
   }
   return app;
 }

@@ -18,15 +18,16 @@ std::vector<std::string> process_arguments() {
   while (start < all.size()) {
     std::size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
-    std::string arg = all.substr(start, end - start);
-    if (!g_utf8_validate(arg.data(), static_cast<gssize>(arg.size()), nullptr)) {
-      GCharPtr valid(g_utf8_make_valid(arg.data(), static_cast<gssize>(arg.size())));
-      arg = valid.get();
-    }
-    args.push_back(std::move(arg));
+    args.push_back(all.substr(start, end - start));
     start = end + 1;
   }
   return args;
+}
+
+std::string as_text(const std::string& bytes) {
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
+  GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  return valid.get();
 }
 
 std::string working_directory_text() {

@@ -1,26 +1,13 @@
 #include "shell/platform/session_bus.hpp"
 
+#include "shell/platform/session_bus_address.hpp"
+
 #include <memory>
 #include <vector>
 
 namespace shell {
 
 namespace {
-
-// The address DBUS_SESSION_BUS_ADDRESS names, else the socket "bus" in the user's runtime
-// directory. GLib would otherwise start a bus of its own for the X display; a desktop without a
-// session bus has none of the peers we would talk to, so we say so instead.
-std::string session_bus_address() {
-  if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr) {
-    return address;
-  }
-  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return {};
-  GCharPtr socket(g_build_filename(runtime, "bus", nullptr));
-  if (!g_file_test(socket.get(), G_FILE_TEST_EXISTS)) return {};
-  GCharPtr escaped(g_dbus_address_escape_value(socket.get()));
-  return std::string("unix:path=") + escaped.get();
-}
 
 struct BusState {
   GObjectPtr<GDBusConnection> connection;
@@ -64,8 +51,8 @@ void with_session_bus(std::function<void(Result<GDBusConnection*>)> ready) {
   state.connection.reset();
   state.waiting.push_back(std::move(ready));
   if (state.opening) return;
-  std::string address = session_bus_address();
-  if (address.empty()) {
+  const std::optional<std::string>& address = session_bus_address();
+  if (!address) {
     auto waiting = std::move(state.waiting);
     state.waiting.clear();
     for (auto& r : waiting) r(make_error("there is no desktop session bus"));
@@ -73,7 +60,7 @@ void with_session_bus(std::function<void(Result<GDBusConnection*>)> ready) {
   }
   state.opening = true;
   g_dbus_connection_new_for_address(
-      address.c_str(),
+      address->c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, on_opened, nullptr);

@@ -1,6 +1,7 @@
 // The desktop session bus for the services that talk to desktop peers (notifications, the file
-// manager): one private connection, opened asynchronously on first use and again after it
-// closes. Everything here runs on the main thread and answers there; nothing waits on the bus.
+// manager, the settings portal): one private connection to the bus that session_bus_address.hpp
+// settles, opened asynchronously on first use and again after it closes. Everything here runs on
+// the main thread and answers there; nothing waits on the bus.
 #pragma once
 
 #include <gio/gio.h>

@@ -1,5 +1,6 @@
 #include "src/lib/deep_link.hpp"
 
+#include "app-shell/start_page_assets.hpp"
 #include "config/origins.hpp"
 #include "config/product.hpp"
 #include "shell/platform/uri.hpp"
@@ -34,19 +35,27 @@ std::optional<std::string_view> deep_link_path(std::string_view text) {
   return path;
 }
 
+std::optional<std::string> deep_link_route(std::string_view text) {
+  auto uri = shell::parse_uri(text);
+  if (!uri) return std::nullopt;
+  auto path = deep_link_path(uri.value().serialized);
+  if (!path) return std::nullopt;
+  return std::string(*path);
+}
+
 std::string deep_link_script(std::string_view path) {
   return "window.location.assign('" + std::string(config::kServiceOrigin) + std::string(path) +
          "')";
 }
 
 void handle_deep_link(const shell::App& app, std::string_view text) {
-  auto path = deep_link_path(text);
-  if (!path) return;
-  std::string route(*path);
+  auto route = deep_link_route(text);
+  if (!route) return;
   auto main = app.get_window(config::kMainWindowLabel);
   if (!main) return;
   bring_forward(*main);
-  (void)main->eval(deep_link_script(route));
+  (void)main->eval(app_shell::kLinkComingScript);
+  (void)main->eval(deep_link_script(*route));
 }
 
 std::optional<std::vector<std::string>> deep_link_event_links(std::string_view payload) {
@@ -69,14 +78,17 @@ void handle_deep_link_event(const shell::App& app, const shell::Event& event) {
   for (const std::string& link : *links) handle_deep_link(app, link);
 }
 
+std::vector<std::string> second_instance_links(const std::vector<std::string>& argv) {
+  std::vector<std::string> links;
+  for (const std::string& arg : argv) {
+    if (arg.starts_with("zentrope://")) links.push_back(arg);
+  }
+  return links;
+}
+
 void handle_second_instance(const shell::App& app, std::vector<std::string> argv, std::string) {
   if (auto main = app.get_window(config::kMainWindowLabel)) bring_forward(*main);
-  constexpr std::string_view kSchemePrefix = "zentrope://";
-  for (const std::string& arg : argv) {
-    if (std::string_view(arg).substr(0, kSchemePrefix.size()) == kSchemePrefix) {
-      handle_deep_link(app, arg);
-    }
-  }
+  for (const std::string& link : second_instance_links(argv)) handle_deep_link(app, link);
 }
 
 }  // namespace zentrope_desktop_lib

@@ -82,3 +82,16 @@ def requests():
 def loaded(path):
     """Whether a stand-in page at `path` has finished loading in the client (its beacon)."""
     return any(r["method"] == "POST" and r["path"] == "/__loaded" + path for r in requests())
+
+
+def paths_requested():
+    """The paths of the stand-in's GET requests, in order."""
+    return [r["path"] for r in requests() if r["method"] == "GET"]
+
+
+def run_second(*args, env=None, timeout=30):
+    """A second launch; returns its exit status and how long it took."""
+    began = time.time()
+    proc = subprocess.run([BINARY, *args], env=env or os.environ.copy(),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
+    return proc.returncode, time.time() - began

@@ -7,14 +7,10 @@ import time
 import unittest
 
 import client
-from client import Client, loaded, requests, wait
+from client import Client, loaded, paths_requested, requests, run_second, wait
 
 BUS_NAME = "app.zentrope.desktop.SingleInstance"
 OBJECT_PATH = "/app/zentrope/desktop/SingleInstance"
-
-
-def paths_requested():
-    return [r["path"] for r in requests() if r["method"] == "GET"]
 
 
 def wait_for_paths(*paths, timeout=20):
@@ -26,12 +22,27 @@ def wait_for_paths(*paths, timeout=20):
     return [p for p in got if p in paths] if got else None
 
 
-def run_second(*args, env=None, timeout=30):
-    """A second launch; returns its exit status and how long it took."""
-    began = time.time()
-    proc = subprocess.run([client.BINARY, *args], env=env or os.environ.copy(),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
-    return proc.returncode, time.time() - began
+def start_bus(address):
+    """A session bus daemon of the test's own listening at `address`; returns its process id."""
+    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-pid=1",
+                          "--address=" + address], capture_output=True, text=True, check=True)
+    return int(out.stdout.split()[0])
+
+
+def gone(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split()[2] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def stop_bus(pid, address):
+    os.kill(pid, signal.SIGTERM)
+    wait(lambda: gone(pid), 5)
+    path = address.split("=", 1)[1].replace("%20", " ")
+    if os.path.exists(path):
+        os.unlink(path)
 
 
 def visible(window_id):
@@ -120,25 +131,75 @@ class SingleInstance(unittest.TestCase):
                        check=True, stdout=subprocess.DEVNULL)
         self.assertEqual(wait_for_paths("/from-gdbus"), ["/from-gdbus"])
 
-    def test_without_a_session_bus_both_launches_run_alone(self):
-        # A socket that is not there, an address that does not parse, and no address at all
-        # (the test world has no bus socket in XDG_RUNTIME_DIR).
-        for address in ("unix:path=/nonexistent/bus", "not an address", None):
-            with self.subTest(address=address):
+    def test_two_launches_share_a_bus_whenever_one_can_be_reached(self):
+        world = os.environ["ZENTROPE_TEST_WORLD"]
+        live = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        dead = "unix:path=" + os.path.join(world, "nothing", "bus")
+        # A bus whose path holds a blank, so that its address must carry an escape.
+        os.makedirs(os.path.join(world, "a b"))
+        escaped = "unix:path=" + os.path.join(world, "a%20b", "bus")
+        runtime_bus = os.path.join(os.environ["XDG_RUNTIME_DIR"], "bus")
+        cases = [
+            ("escaped path", escaped, escaped, True),
+            ("list with a dead second entry", live + ";" + dead, None, True),
+            ("list with a dead first entry", dead + ";" + live, None, True),
+            ("list with an unparsable first entry", "not an entry;" + live, None, True),
+            ("unparsable", "not an address", None, False),
+            ("socket that is not there", dead, None, False),
+            ("absent, nothing in XDG_RUNTIME_DIR", None, None, False),
+            ("absent, a bus at XDG_RUNTIME_DIR/bus", None, "unix:path=" + runtime_bus, True),
+        ]
+        for number, (name, address, own_bus, shared) in enumerate(cases):
+            with self.subTest(case=name):
+                bus = start_bus(own_bus) if own_bus else None
                 env = dict(os.environ)
                 env.pop("DBUS_SESSION_BUS_ADDRESS")
                 if address:
                     env["DBUS_SESSION_BUS_ADDRESS"] = address
                 a = Client(env=env)
-                b = Client(env=env)
                 try:
                     self.assertIsNotNone(a.window(), a.error_output())
-                    self.assertIsNotNone(b.window(), b.error_output())
-                    self.assertIsNone(a.proc.poll())
-                    self.assertIsNone(b.proc.poll())
+                    if shared:
+                        route = "/bus-case-%d" % number
+                        status, _ = run_second("zentrope://p" + route, env=env)
+                        self.assertEqual(status, 0)
+                        self.assertEqual(wait_for_paths(route), [route])
+                    else:
+                        b = Client(env=env)
+                        try:
+                            self.assertIsNotNone(b.window(), b.error_output())
+                            self.assertIsNone(b.proc.poll())
+                        finally:
+                            b.kill()
+                    self.assertIsNone(a.proc.poll(), a.error_output())
                 finally:
                     a.kill()
-                    b.kill()
+                    if bus:
+                        stop_bus(bus, own_bus)
+
+    def test_a_second_launch_needs_no_display(self):
+        self.start_first()
+        self.assertTrue(wait(lambda: loaded("/start")))
+        # No display at all, and one that refuses the connection.
+        for number, display in enumerate((None, ":4242")):
+            with self.subTest(display=display):
+                env = dict(os.environ)
+                env.pop("DISPLAY")
+                if display:
+                    env["DISPLAY"] = display
+                route = "/without-display-%d" % number
+                status, _ = run_second("zentrope://p" + route, env=env)
+                self.assertEqual(status, 0)
+                self.assertEqual(wait_for_paths(route), [route])
+        self.assertIsNone(self.first.proc.poll())
+
+    def test_a_first_launch_without_a_display_fails_clearly(self):
+        env = dict(os.environ)
+        env.pop("DISPLAY")
+        c = Client(env=env)
+        self.assertNotEqual(c.wait_exit(), 0)
+        self.assertIn("error while running the Zentrope desktop application: failed to initialise "
+                      "GTK: cannot open the display (DISPLAY is not set)", c.error_output())
 
     def test_a_killed_instance_leaves_the_name_to_the_next(self):
         self.start_first()

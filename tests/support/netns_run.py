@@ -4,7 +4,7 @@ puts the Zentrope hosts on 127.0.0.1, a test certificate authority the web engin
 HTTPS stand-in for the service, its own X server (Xvfb), window manager and session bus, and a
 fresh HOME. Nothing outside the namespaces is changed and no packet leaves them.
 
-  netns_run.py [--offline] [--server normal|hang|none] [--no-wm] [--no-bus] -- COMMAND...
+  netns_run.py [--offline] [--server normal|hang|slow|none] [--no-wm] [--no-bus] -- COMMAND...
 
 Exported to COMMAND: DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*, ZENTROPE_TEST_CA,
 ZENTROPE_TEST_CERT, ZENTROPE_TEST_KEY, ZENTROPE_STANDIN_LOG, ZENTROPE_TEST_WORLD (the temp dir).
@@ -209,7 +209,7 @@ def inside(args):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--offline", action="store_true")
-    ap.add_argument("--server", default="normal", choices=["normal", "hang", "none"])
+    ap.add_argument("--server", default="normal", choices=["normal", "hang", "slow", "none"])
     ap.add_argument("--no-wm", action="store_true")
     ap.add_argument("--no-bus", action="store_true")
     ap.add_argument("command", nargs=argparse.REMAINDER)

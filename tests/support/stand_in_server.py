@@ -5,6 +5,7 @@ Serves tests/fixtures/site/ for every host it is reached under (zentrope.app, ww
 a few behaviours the tests need:
   --mode normal   /favicon.ico answers 404 (counts as reachable), pages from the fixture folder
   --mode hang     accepts connections and never answers
+  --mode slow     as normal, but every GET is answered only after 3 s (a slow service)
 Every request is appended as one JSON line to --log, so tests can see what the client asked for.
 """
 import argparse
@@ -23,6 +24,7 @@ SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     log_path = None
+    answer_delay = 0.0  # seconds before a GET is answered
 
     def log_message(self, fmt, *args):  # keep test output quiet
         pass
@@ -55,6 +57,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record()
+        if self.answer_delay:
+            time.sleep(self.answer_delay)
         path = self.path.split("?", 1)[0].split("#", 1)[0]
         if path == "/favicon.ico":
             return self.send(404, b"not found", "text/plain")
@@ -79,6 +83,14 @@ class Handler(BaseHTTPRequestHandler):
         self.send(200, b"{}", "application/json")
 
 
+class Server(ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A client that gives up waiting (a navigation cancelled, a probe aborted) is routine.
+        if isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def hang(sock):
     held = []
     while True:
@@ -92,7 +104,7 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--port", type=int, default=443)
     ap.add_argument("--host", default="127.0.0.1")
-    ap.add_argument("--mode", default="normal", choices=["normal", "hang"])
+    ap.add_argument("--mode", default="normal", choices=["normal", "hang", "slow"])
     ap.add_argument("--log")
     ap.add_argument("--ready-file")
     args = ap.parse_args()
@@ -108,10 +120,12 @@ def main():
         return
 
     Handler.log_path = args.log
+    if args.mode == "slow":
+        Handler.answer_delay = 3.0
     # Plain http on port 80 too, for tests that the service's host over http gets no trust.
-    plain = ThreadingHTTPServer((args.host, 80), Handler)
+    plain = Server((args.host, 80), Handler)
     threading.Thread(target=plain.serve_forever, daemon=True).start()
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
+    server = Server((args.host, args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(args.cert, args.key)
     server.socket = ctx.wrap_socket(server.socket, server_side=True)

@@ -35,12 +35,13 @@ GtkWindow* gtk_window_of(const shell::Window& window);
 // The client's definition with its real start page.
 shell::AppDefinition client_definition();
 
-// Builds the application with the client's services and handlers, ready to launch. `customise`
-// may add to the builder before it builds (a test's own service, another setup hook).
+// Builds the application with the client's services and handlers: the services have started,
+// the windows do not exist yet. `customise` may add to the builder before it builds (a test's own
+// service, another setup hook).
 shell::App build_client(shell::AppDefinition definition = client_definition(),
                         const std::function<void(shell::AppBuilder&)>& customise = {});
 
-// Builds the application with the client's services and handlers and launches it.
+// Builds the application and launches it.
 shell::App launch_client(shell::AppDefinition definition = client_definition());
 
 // Waits until the main web view has finished loading a page whose address starts with `prefix`.

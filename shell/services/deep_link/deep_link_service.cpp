@@ -20,17 +20,26 @@ Result<void> DeepLinkService::initialise(const App& app, const nlohmann::json* s
   return {};
 }
 
-void DeepLinkService::take_command_line(const App& app, const std::vector<std::string>& argv) {
+std::optional<std::string> launch_link(const std::vector<std::string>& argv,
+                                       const std::vector<std::string>& schemes) {
   // Only a lone argument is a link; anything else on the command line is not ours to read.
-  if (argv.size() != 2) return;
+  if (argv.size() != 2) return std::nullopt;
   auto uri = parse_uri(argv[1]);
-  if (!uri) return;
-  if (std::find(schemes_.begin(), schemes_.end(), uri.value().scheme) == schemes_.end()) return;
+  if (!uri) return std::nullopt;
+  if (std::find(schemes.begin(), schemes.end(), uri.value().scheme) == schemes.end()) {
+    return std::nullopt;
+  }
+  return uri.value().serialized;
+}
+
+void DeepLinkService::take_command_line(const App& app, const std::vector<std::string>& argv) {
+  std::optional<std::string> link = launch_link(argv, schemes_);
+  if (!link) return;
   {
     std::lock_guard lock(mutex_);
-    current_ = uri.value().serialized;
+    current_ = *link;
   }
-  (void)app.emit(kDeepLinkEvent, nlohmann::json::array({uri.value().serialized}));
+  (void)app.emit(kDeepLinkEvent, nlohmann::json::array({*link}));
 }
 
 Result<std::vector<std::string>> DeepLinkService::read_launch_urls() const {

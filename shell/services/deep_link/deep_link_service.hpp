@@ -15,6 +15,11 @@ namespace shell {
 
 inline constexpr const char* kDeepLinkEvent = "deep-link://new-url";
 
+// The link of a command line (program path first): its lone argument, when that parses as a URL
+// of one of `schemes`, serialised by the URL parser.
+std::optional<std::string> launch_link(const std::vector<std::string>& argv,
+                                       const std::vector<std::string>& schemes);
+
 class DeepLinkService : public Plugin {
  public:
   std::string_view name() const override { return "deep-link"; }

@@ -1,16 +1,18 @@
 #include "shell/services/single_instance/single_instance_service.hpp"
 
 #include <gio/gio.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "shell/platform/gobject_ptr.hpp"
 #include "shell/platform/process_info.hpp"
+#include "shell/platform/session_bus_address.hpp"
 
 namespace shell {
 
@@ -25,35 +27,20 @@ constexpr const char* kIntrospection =
 // A second launch waits this long for the running instance to take its command line.
 constexpr int kHandoffTimeoutMs = 30000;
 
+// Launches kept while the application is still starting; earlier ones are dropped.
+constexpr std::size_t kMaxEarlyLaunches = 32;
+
 constexpr guint32 kDoNotQueue = 0x4;
 constexpr guint32 kPrimaryOwner = 1;
 
-// The session bus is the one DBUS_SESSION_BUS_ADDRESS names, else the socket "bus" in the user's
-// runtime directory. GLib would go on to start a bus of its own for the X display when there is
-// neither; a launch that finds no bus runs on its own instead.
-std::string session_bus_address() {
-  if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr) {
-    return address;
-  }
-  std::string runtime;
-  if (const char* dir = g_getenv("XDG_RUNTIME_DIR"); dir != nullptr && *dir != '\0') {
-    runtime = dir;
-  } else {
-    runtime = "/run/user/" + std::to_string(getuid());
-  }
-  std::string socket = runtime + "/bus";
-  if (!g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return {};
-  GCharPtr escaped(g_dbus_address_escape_value(socket.c_str()));
-  return std::string("unix:path=") + escaped.get();
-}
-
 // A private connection, so the bus traffic of other parts of the process (the launcher library
-// uses the shared one) never waits behind ours, and ours is dispatched on our own thread.
+// uses the shared one) never waits behind ours, and ours is dispatched on our own thread. It goes
+// to the bus entry found reachable, so GLib never starts a bus of its own for the X display.
 GObjectPtr<GDBusConnection> open_session_bus(GErrorSlot& error) {
-  std::string address = session_bus_address();
-  if (address.empty()) return {};
+  const std::optional<std::string>& address = session_bus_address();
+  if (!address) return {};
   return GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
+      address->c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, error.out()));
@@ -62,7 +49,8 @@ GObjectPtr<GDBusConnection> open_session_bus(GErrorSlot& error) {
 GVariantPtr argv_variant(const std::vector<std::string>& argv, const std::string& cwd) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
-  for (const std::string& arg : argv) g_variant_builder_add(&builder, "s", arg.c_str());
+  // Bus strings are UTF-8 text.
+  for (const std::string& arg : argv) g_variant_builder_add(&builder, "s", as_text(arg).c_str());
   return GVariantPtr(g_variant_ref_sink(g_variant_new("(ass)", &builder, cwd.c_str())));
 }
 
@@ -79,10 +67,11 @@ struct SingleInstanceService::Server {
   bool owner = false;
   std::thread thread;
 
-  // Launches that arrive before the application is ready wait here.
+  // Launches that arrive before the application is ready wait here; only the latest are kept,
+  // since any program on the bus can call as often as it likes.
   std::mutex mutex;
   bool app_ready = false;
-  std::vector<std::pair<std::vector<std::string>, std::string>> early;
+  std::deque<std::pair<std::vector<std::string>, std::string>> early;
 
   ~Server() {
     if (loop) g_main_loop_quit(loop.get());
@@ -111,6 +100,7 @@ void on_method_call(GDBusConnection*, const char*, const char*, const char*, con
     std::lock_guard lock(server->mutex);
     if (!server->app_ready) {
       server->early.emplace_back(std::move(argv), cwd);
+      if (server->early.size() > kMaxEarlyLaunches) server->early.pop_front();
       g_dbus_method_invocation_return_value(invocation, nullptr);
       return;
     }

@@ -3,8 +3,9 @@
 // its own, so a later launch is answered even while the main thread is busy. A later launch
 // hands its whole command line and working directory to the owner, waits for the reply and
 // exits with status 0 before any window exists. Without a usable session bus every launch runs
-// on its own. A launch that arrives while this instance is still starting is kept and handed to
-// the callback once the application is ready, so its links are not lost.
+// on its own. Launches that arrive while this instance is still starting are kept and handed to
+// the callback once the application is ready, so their links are not lost; only the last 32 are
+// kept, so a program on the bus cannot grow the process by calling before the window exists.
 #pragma once
 
 #include <functional>
@@ -36,6 +37,8 @@ class SingleInstanceService : public Plugin {
 
   std::string_view name() const override { return "single-instance"; }
   Result<void> initialise(const App& app, const nlohmann::json* settings) override;
+  // A second launch hands over and exits before anything opens the display.
+  bool needs_toolkit() const override { return false; }
   void ready(const App& app) override;
   void exiting(const App& app) override;
 
