@@ -48,6 +48,8 @@ struct AppCore {
   SetupHook setup_hook;
   std::string bridge_key;  // per-process secret the page bootstrap script carries
   GObjectPtr<WebKitWebContext> web_context;
+  // Web views made and loading before their windows exist, by window label (main thread only).
+  std::map<std::string, GObjectPtr<WebKitWebView>, std::less<>> early_webviews;
 
   std::mutex windows_mutex;
   std::map<std::string, std::shared_ptr<WindowCore>, std::less<>> windows;
@@ -85,6 +87,11 @@ void release_trays(AppCore& app);
 // Creates a window of the definition with its web view, shows it and tells the services.
 Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>& app,
                                                   const WindowSpec& spec);
+// Starts the web content of the definition's windows as early as the toolkit allows: the web
+// context, the engine's network process, and each window's web view with its page loading. The
+// engine's processes then start while the rest of the application is built, and the windows,
+// made later, take their web views over.
+void start_web_content(const std::shared_ptr<AppCore>& app);
 // The shared web context: website data, the local-origin scheme and the bridge's transport.
 WebKitWebContext* ensure_web_context(const std::shared_ptr<AppCore>& app);
 // Resolves a window spec's page: paths are served from the local origin.

@@ -198,12 +198,14 @@ Result<App> AppBuilder::build(AppDefinition definition) {
   App app(core_);
   // The toolkit comes up right before the first service that needs it, so a service that ends the
   // process early (a second launch handing over) does so without a display and without paying
-  // for one.
+  // for one. The web content starts right after the toolkit: the engine's processes take longer
+  // to start than everything else the application does before its first paint.
   bool toolkit_ready = false;
   for (auto& plugin : core_->plugins) {
     if (!toolkit_ready && plugin->needs_toolkit()) {
       if (auto r = init_toolkit(); !r) return r.error();
       toolkit_ready = true;
+      start_web_content(core_);
     }
     auto it = core_->definition.plugins.find(plugin->name());
     const nlohmann::json* settings = it == core_->definition.plugins.end() ? nullptr : &it->second;
@@ -214,6 +216,7 @@ Result<App> AppBuilder::build(AppDefinition definition) {
   }
   if (!toolkit_ready) {
     if (auto r = init_toolkit(); !r) return r.error();
+    start_web_content(core_);
   }
   return app;
 }

@@ -76,6 +76,11 @@ WebKitWebContext* ensure_web_context(const std::shared_ptr<AppCore>& app) {
   webkit_web_context_register_uri_scheme(context.get(), kLocalScheme, serve_local, app.get(),
                                          nullptr);
   attach_bridge_to_context(app, context.get());
+  // The engine starts its network process on the first request that needs it, which is after the
+  // first web process has started, one after the other. Any question to the network process
+  // starts it now, alongside.
+  webkit_cookie_manager_get_accept_policy(
+      webkit_website_data_manager_get_cookie_manager(manager.get()), nullptr, nullptr, nullptr);
   app->web_context = std::move(context);
   return app->web_context.get();
 }

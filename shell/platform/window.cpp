@@ -301,15 +301,25 @@ Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>
   apply_icon(window, app->definition.default_window_icon);
   if (spec.background) apply_background(window, *spec.background);
 
-  auto webview = create_webview(app, spec);
-  if (!webview) {
-    gtk_widget_destroy(widget);
-    return webview.error();
+  GObjectPtr<WebKitWebView> early;
+  if (auto it = app->early_webviews.find(spec.label); it != app->early_webviews.end()) {
+    early = std::move(it->second);
+    app->early_webviews.erase(it);
+    w->webview = early.get();
+  } else {
+    auto webview = create_webview(app, spec);
+    if (!webview) {
+      gtk_widget_destroy(widget);
+      return webview.error();
+    }
+    w->webview = webview.value();
   }
-  w->webview = webview.value();
-  // The web view fills the window below the menu bar that a page may put there.
+  // The web view fills the window below the menu bar that a page may put there; the box holds
+  // the view from here on.
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(content), GTK_WIDGET(w->webview), TRUE, TRUE, 0);
+  const bool loading = static_cast<bool>(early);
+  early.reset();
   gtk_container_add(GTK_CONTAINER(window), content);
   gtk_widget_show(content);
 
@@ -328,7 +338,7 @@ Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>
     app->windows.emplace(spec.label, w);
   }
 
-  load_page(w->webview, page_url_for(spec.url));
+  if (!loading) load_page(w->webview, page_url_for(spec.url));
   gtk_widget_show(GTK_WIDGET(w->webview));
   if (spec.maximized) gtk_window_maximize(window);
   if (spec.fullscreen) gtk_window_fullscreen(window);
@@ -338,6 +348,19 @@ Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>
   for (auto& plugin : app->plugins) plugin->window_created(handle, window_handle);
   if (spec.visible && w->alive) gtk_widget_show(widget);
   return w;
+}
+
+void start_web_content(const std::shared_ptr<AppCore>& app) {
+  ensure_web_context(app);
+  for (const WindowSpec& spec : app->definition.windows) {
+    if (!spec.create || app->early_webviews.count(spec.label) != 0) continue;
+    // A view that cannot be made now is made, and its error reported, with its window.
+    auto webview = create_webview(app, spec);
+    if (!webview) continue;
+    auto held = GObjectPtr<WebKitWebView>::adopt(webview.value());
+    load_page(held.get(), page_url_for(spec.url));
+    app->early_webviews.emplace(spec.label, std::move(held));
+  }
 }
 
 std::string page_url_for(const std::string& url) {
