@@ -248,6 +248,13 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// The value a fraction `q` of the way through the sorted values (nearest rank).
+double quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  auto at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+  return values[at];
+}
+
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: startup_compare [--rounds N] [--settle-ms MS] NAME=PROGRAM[,ARG...] ...\n");
@@ -302,6 +309,7 @@ int main(int argc, char** argv) {
     double paint;
     double pss;
     double priv;
+    double paint_low, paint_high;  // the middle half of the rounds' first paints
   };
   std::vector<Medians> medians;
   for (const std::vector<Sample>& runs : samples) {
@@ -311,17 +319,26 @@ int main(int argc, char** argv) {
       pss.push_back(s.pss_mib);
       priv.push_back(s.private_mib);
     }
-    medians.push_back({median(paint), median(pss), median(priv)});
+    medians.push_back(
+        {median(paint), median(pss), median(priv), quantile(paint, 0.25), quantile(paint, 0.75)});
   }
   const Medians& base = medians.back();
   std::printf("\nmedians of %d rounds, memory %ld ms after first paint; ratios against %s\n",
               rounds, settle_ms, programs.back().name.c_str());
-  std::printf("%-14s %15s %6s %9s %6s %13s %6s\n", "program", "first paint ms", "ratio", "PSS MiB",
-              "ratio", "private MiB", "ratio");
+  std::printf("%-14s %15s %6s %15s %9s %6s %13s %6s\n", "program", "first paint ms", "ratio",
+              "middle half ms", "PSS MiB", "ratio", "private MiB", "ratio");
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const Medians& m = medians[i];
-    std::printf("%-14s %15.1f %6.2f %9.1f %6.2f %13.1f %6.2f\n", programs[i].name.c_str(), m.paint,
-                m.paint / base.paint, m.pss, m.pss / base.pss, m.priv, m.priv / base.priv);
+    std::printf("%-14s %15.1f %6.2f %7.1f-%-7.1f %9.1f %6.2f %13.1f %6.2f\n",
+                programs[i].name.c_str(), m.paint, m.paint / base.paint, m.paint_low, m.paint_high,
+                m.pss, m.pss / base.pss, m.priv, m.priv / base.priv);
+  }
+  // The first program against each of the others, as the targets are stated.
+  std::printf("\n");
+  for (std::size_t i = 1; i < programs.size(); ++i) {
+    std::printf("%s against %s: first paint %.2f, PSS %.2f\n", programs[0].name.c_str(),
+                programs[i].name.c_str(), medians[0].paint / medians[i].paint,
+                medians[0].pss / medians[i].pss);
   }
   return 0;
 }
