@@ -387,6 +387,16 @@ TEST(Online, CommandsAddressWindowsByLabel) {
   EXPECT_EQ(gdk_window_get_state(other_gdk) & GDK_WINDOW_STATE_MAXIMIZED, 0);
 }
 
+// Ends the application as the user would and reads the main window's entry that it saved.
+nlohmann::json main_entry_saved_at_exit(const shell::App& app) {
+  app.exit(0);
+  EXPECT_TRUE(spin_until([&] { return shell::has_exited(app); }));
+  std::ifstream in(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "app.zentrope.desktop" /
+                   ".window-state.json");
+  auto saved = nlohmann::json::parse(in, nullptr, false);
+  return saved.is_object() && saved.contains("main") ? saved["main"] : nlohmann::json();
+}
+
 TEST(Online, WindowStateFileKeepsTheNormalGeometryWhenThePageMaximisesBeforeExit) {
   Client c;
   const nlohmann::json normal = c.value("outer_position");
@@ -394,14 +404,8 @@ TEST(Online, WindowStateFileKeepsTheNormalGeometryWhenThePageMaximisesBeforeExit
   ASSERT_TRUE(wait_for([&] { return c.wm_reports("_NET_WM_STATE_MAXIMIZED_HORZ"); }));
   ASSERT_TRUE(wait_for([&] { return c.value("is_maximized") == true; }));
   const nlohmann::json maximised = c.value("outer_position");
-  c.app.exit(0);
-  ASSERT_TRUE(spin_until([&] { return shell::has_exited(c.app); }));
-
-  std::ifstream in(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "app.zentrope.desktop" /
-                   ".window-state.json");
-  auto saved = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_TRUE(saved.is_object());
-  const nlohmann::json& main = saved["main"];
+  const nlohmann::json main = main_entry_saved_at_exit(c.app);
+  ASSERT_TRUE(main.is_object());
   EXPECT_EQ(main["maximized"], true);
   // The size to come back to is the normal one, and so is the place before the maximising move.
   EXPECT_EQ(main["width"], 1440);
@@ -419,14 +423,8 @@ TEST(Online, WindowStateFileRecordsTheRestoredWindowWhenThePageUnmaximisesBefore
   EXPECT_EQ(call(c.view, "unmaximize"), ok(nullptr));
   ASSERT_TRUE(wait_for([&] { return c.geometry() == normal_geometry; }));
   ASSERT_TRUE(wait_for([&] { return c.value("is_maximized") == false; }));
-  c.app.exit(0);
-  ASSERT_TRUE(spin_until([&] { return shell::has_exited(c.app); }));
-
-  std::ifstream in(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "app.zentrope.desktop" /
-                   ".window-state.json");
-  auto saved = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_TRUE(saved.is_object());
-  const nlohmann::json& main = saved["main"];
+  const nlohmann::json main = main_entry_saved_at_exit(c.app);
+  ASSERT_TRUE(main.is_object());
   EXPECT_EQ(main["maximized"], false);
   EXPECT_EQ(main["width"], 1440);
   EXPECT_EQ(main["height"], 900);
