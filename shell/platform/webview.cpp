@@ -124,7 +124,20 @@ Result<WebKitWebView*> create_webview(const std::shared_ptr<AppCore>& app, const
   return webview;
 }
 
-void load_page(WebKitWebView* webview, const std::string& url) {
+void load_page(const AppCore& app, WebKitWebView* webview, const std::string& url) {
+  // A built-in page goes to the web process with the load itself, which spares the first page a
+  // round trip through the local origin's scheme handler: the same bytes, the same address and
+  // origin, and no headers to lose, since a page served with a content security policy takes the
+  // scheme handler's way. Later loads of the page (a reload) are served by the handler.
+  const std::string_view local = kLocalOrigin;
+  if (url.starts_with(local) && !app.definition.security.content_security_policy) {
+    std::string path = url.substr(local.size());
+    if (auto asset = app.definition.assets.serve(path); asset && asset->mime_type == "text/html") {
+      std::string html(asset->bytes.begin(), asset->bytes.end());
+      webkit_web_view_load_html(webview, html.c_str(), url.c_str());
+      return;
+    }
+  }
   webkit_web_view_load_uri(webview, url.c_str());
 }
 

@@ -12,7 +12,8 @@
 namespace shell {
 
 Result<WebKitWebView*> create_webview(const std::shared_ptr<AppCore>& app, const WindowSpec& spec);
-void load_page(WebKitWebView* webview, const std::string& url);
+// Loads a window's page: an address, or a page of the local origin.
+void load_page(const AppCore& app, WebKitWebView* webview, const std::string& url);
 
 // The scripts every page of a window gets, in order: the bridge bootstrap, the page API scripts of
 // the definition, then each service's own page scripts.

@@ -338,7 +338,7 @@ Result<std::shared_ptr<WindowCore>> create_window(const std::shared_ptr<AppCore>
     app->windows.emplace(spec.label, w);
   }
 
-  if (!loading) load_page(w->webview, page_url_for(spec.url));
+  if (!loading) load_page(*app, w->webview, page_url_for(spec.url));
   gtk_widget_show(GTK_WIDGET(w->webview));
   if (spec.maximized) gtk_window_maximize(window);
   if (spec.fullscreen) gtk_window_fullscreen(window);
@@ -358,7 +358,7 @@ void start_web_content(const std::shared_ptr<AppCore>& app) {
     auto webview = create_webview(app, spec);
     if (!webview) continue;
     auto held = GObjectPtr<WebKitWebView>::adopt(webview.value());
-    load_page(held.get(), page_url_for(spec.url));
+    load_page(*app, held.get(), page_url_for(spec.url));
     app->early_webviews.emplace(spec.label, std::move(held));
   }
 }

@@ -1,7 +1,6 @@
 // The main window and its built-in start page in a real web view: the window's geometry, the
 // probe of the service, the offline notice and the hand-over to the service's start page.
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -130,13 +129,12 @@ TEST(Offline, PageApiScriptsRunInTheStartPageAndNoPolicyIsAdded) {
   ASSERT_TRUE(spin_until([&] { return offline_shown(m.view); }, 15s));
   auto kinds = eval_json(m.view, "[typeof __SHELL__, typeof __SHELL__.notification]");
   EXPECT_EQ(kinds.value_or(nullptr), nlohmann::json({"object", "object"}));
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(m.view);
-  ASSERT_NE(resource, nullptr);
-  SoupMessageHeaders* headers =
-      webkit_uri_response_get_http_headers(webkit_web_resource_get_response(resource));
-  if (headers != nullptr) {
-    EXPECT_EQ(soup_message_headers_get_one(headers, "Content-Security-Policy"), nullptr);
-  }
+  // No policy came with the page: nothing stops its scripts from using eval.
+  EXPECT_EQ(eval_json(m.view,
+                      "(() => { try { eval('1'); return 'eval allowed'; }"
+                      " catch (e) { return e.name; } })()")
+                .value_or(nullptr),
+            "eval allowed");
   auto meta = eval_json(m.view, "document.querySelectorAll('meta[http-equiv]').length");
   EXPECT_EQ(meta.value_or(-1), 0);
 }
@@ -179,4 +177,35 @@ TEST(Hang, ServiceThatNeverAnswersCountsAsOfflineAfterEightSeconds) {
   auto waited = std::chrono::steady_clock::now() - began;
   EXPECT_GE(waited, 7900ms);
   EXPECT_LE(waited, 14s);
+}
+
+TEST(Offline, AReloadShowsTheStartPageAgainWithItsPageApi) {
+  Main m = start_client();
+  ASSERT_TRUE(spin_until([&] { return offline_shown(m.view); }, 15s));
+  ASSERT_TRUE(eval_json(m.view, "(window.__before_reload = 1, 0)"));
+  webkit_web_view_reload(m.view);
+  ASSERT_TRUE(spin_until([&] {
+    auto fresh = eval_json(m.view, "typeof window.__before_reload");
+    return fresh && *fresh == "undefined";
+  }));
+  ASSERT_TRUE(spin_until([&] { return offline_shown(m.view); }, 15s));
+  EXPECT_EQ(current_uri(m.view), "app://localhost/index.html");
+  EXPECT_EQ(eval_json(m.view, "document.querySelector('h1').textContent").value_or(nullptr),
+            "Zentrope");
+  EXPECT_EQ(eval_json(m.view, "__SHELL__.invoke('plugin:app|name')").value_or(nullptr), "Zentrope");
+}
+
+// A definition with a content security policy gets it on its built-in pages, the first one too.
+TEST(Offline, AConfiguredPolicyIsSentWithTheStartPage) {
+  shell::AppDefinition def = client_definition();
+  def.security.content_security_policy = "default-src 'self' 'unsafe-inline'; connect-src 'none'";
+  shell::App app = launch_client(std::move(def));
+  WebKitWebView* view = webview_of(*app.get_window("main"));
+  ASSERT_TRUE(wait_for_page(view, "app://localhost/"));
+  // The policy allows no eval: the page's own attempt shows whether the policy came with it.
+  EXPECT_EQ(eval_json(view,
+                      "(() => { try { eval('1'); return 'eval allowed'; }"
+                      " catch (e) { return e.name; } })()")
+                .value_or(nullptr),
+            "EvalError");
 }
