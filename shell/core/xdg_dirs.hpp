@@ -26,7 +26,7 @@ Result<std::filesystem::path> home_dir(const EnvLookup& env = process_env);
 Result<std::filesystem::path> user_config_dir(const EnvLookup& env = process_env);
 
 // The other XDG base directories by the same rule: the variable when it is set and absolute,
-// else the home directory joined with the specification's default.
+// else the home directory joined with the XDG base directory default.
 Result<std::filesystem::path> user_data_dir(const EnvLookup& env = process_env);   // .local/share
 Result<std::filesystem::path> user_cache_dir(const EnvLookup& env = process_env);  // .cache
 Result<std::filesystem::path> user_state_dir(const EnvLookup& env = process_env);  // .local/state
