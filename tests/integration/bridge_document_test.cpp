@@ -9,6 +9,7 @@
 
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/gobject_ptr.hpp"
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -17,11 +18,6 @@ namespace {
 
 std::string denied(const std::string& name) {
   return "Command " + name + " not allowed by ACL";
-}
-
-void go(WebKitWebView* view, const std::string& url) {
-  webkit_web_view_load_uri(view, url.c_str());
-  ASSERT_TRUE(wait_for_page(view, url)) << current_uri(view);
 }
 
 std::filesystem::path login_entry() {
@@ -80,7 +76,7 @@ TEST(Online, AForeignPageCannotCallThroughAChildItMovedToTheService) {
       {"about:blank", "https://zentrope.app/page"},
   };
   Client c;
-  go(c.view, "https://evil.example/attacker");
+  ASSERT_TRUE(go(c.view, "https://evil.example/attacker")) << current_uri(c.view);
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.start) + " -> " + k.target);
     auto results = eval_json(
@@ -92,7 +88,7 @@ TEST(Online, AForeignPageCannotCallThroughAChildItMovedToTheService) {
 
 TEST(Online, AThirdPartyFrameInAHostedPageCannotCallThroughAChildItMovedToTheService) {
   Client c;
-  go(c.view, "https://zentrope.app/frames");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/frames")) << current_uri(c.view);
   for (const char* target : {"https://zentrope.app/page", "https://zentrope.app/favicon.ico"}) {
     SCOPED_TRACE(target);
     std::string src = std::string("https://evil.example/attacker?start=/page&target=") + target +
@@ -108,7 +104,7 @@ TEST(Online, AThirdPartyFrameInAHostedPageCannotCallThroughAChildItMovedToTheSer
 
 TEST(Online, AServicePageCannotCallThroughAChildThatMovedToAForeignOrigin) {
   Client c;
-  go(c.view, "https://zentrope.app/attacker");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/attacker")) << current_uri(c.view);
   auto results =
       eval_json(c.view, "attack('/page', 'https://evil.example/page', " + kCalls.dump() + ")");
   ASSERT_TRUE(results);
@@ -117,7 +113,7 @@ TEST(Online, AServicePageCannotCallThroughAChildThatMovedToAForeignOrigin) {
 
 TEST(Online, AHostedPageKeepsItsRightsWhileItMovesWithinItsDocument) {
   Client c;
-  go(c.view, "https://zentrope.app/attacker");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/attacker")) << current_uri(c.view);
   const nlohmann::json granted = {{"cmd", "plugin:app|name"}, {"ok", true}, {"value", "Zentrope"}};
   auto name = [&](const std::string& fn) {
     // Inline, since a reload below lands on the stand-in's generic page.
@@ -169,7 +165,7 @@ TEST(Online, EveryGrantedCommandIsRefusedToForeignDocumentsAndKeptFunctions) {
     }
   };
 
-  go(c.view, "https://evil.example/attacker");
+  ASSERT_TRUE(go(c.view, "https://evil.example/attacker")) << current_uri(c.view);
   {
     SCOPED_TRACE("foreign page");
     expect_refused(
@@ -184,7 +180,7 @@ TEST(Online, EveryGrantedCommandIsRefusedToForeignDocumentsAndKeptFunctions) {
                              60s)
                        .value_or(nullptr));
   }
-  go(c.view, "https://zentrope.app/frames");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/frames")) << current_uri(c.view);
   {
     SCOPED_TRACE("foreign frame in a hosted page");
     ASSERT_TRUE(
@@ -205,7 +201,7 @@ TEST(Online, EveryGrantedCommandIsRefusedToForeignDocumentsAndKeptFunctions) {
 // of its own in the page API's place and read them.
 TEST(Online, AForeignPageCannotReadAppWideEvents) {
   Client c;
-  go(c.view, "https://evil.example/page");
+  ASSERT_TRUE(go(c.view, "https://evil.example/page")) << current_uri(c.view);
   ASSERT_TRUE(eval_json(c.view,
                         "(() => { window.__spied = [];"
                         " var spy = (name, payload) => window.__spied.push([name, payload]);"

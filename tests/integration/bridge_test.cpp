@@ -9,6 +9,7 @@
 
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/webview.hpp"
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -20,19 +21,6 @@ constexpr const char* kAppName = "plugin:app|name";
 
 std::string denied(const std::string& name) {
   return "Command " + name + " not allowed by ACL";
-}
-
-// {ok, value} of a call made from the page's top frame.
-nlohmann::json call_from_page(WebKitWebView* view, const std::string& cmd,
-                              const std::string& args = "{}") {
-  auto r = eval_json(view, "__SHELL__.invoke(" + nlohmann::json(cmd).dump() + ", " + args +
-                               ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))");
-  return r.value_or(nlohmann::json{{"ok", false}, {"value", "no answer"}});
-}
-
-void go(WebKitWebView* view, const std::string& url) {
-  webkit_web_view_load_uri(view, url.c_str());
-  ASSERT_TRUE(wait_for_page(view, url)) << current_uri(view);
 }
 
 struct Client {
@@ -86,7 +74,7 @@ TEST(Online, HostedOriginsReachGrantedCommandsButNotPageCommands) {
   for (std::string origin :
        {"https://zentrope.app", "https://www.zentrope.app", "https://staff.zentrope.app"}) {
     SCOPED_TRACE(origin);
-    go(c.view, origin + "/some/path?q=1#frag");
+    ASSERT_TRUE(go(c.view, origin + "/some/path?q=1#frag")) << current_uri(c.view);
     EXPECT_EQ(call_from_page(c.view, kAppName),
               (nlohmann::json{{"ok", true}, {"value", "Zentrope"}}));
     EXPECT_EQ(call_from_page(c.view, "plugin:app|version"),
@@ -106,7 +94,7 @@ TEST(Online, OtherPagesAreRefusedEveryShellCommand) {
   for (std::string url : {"http://zentrope.app/page", "https://other.zentrope.app/page",
                           "https://evil.example/page"}) {
     SCOPED_TRACE(url);
-    go(c.view, url);
+    ASSERT_TRUE(go(c.view, url)) << current_uri(c.view);
     for (const char* cmd : {kAppName, kNotify, "plugin:event|emit"}) {
       EXPECT_EQ(call_from_page(c.view, cmd),
                 (nlohmann::json{{"ok", false}, {"value", denied(cmd)}}));
@@ -116,7 +104,7 @@ TEST(Online, OtherPagesAreRefusedEveryShellCommand) {
 
 TEST(Online, FramesAreJudgedByTheirOwnOrigin) {
   Client c;
-  go(c.view, "https://zentrope.app/frames");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/frames")) << current_uri(c.view);
   struct Case {
     const char* frame;
     bool allowed;
@@ -159,7 +147,7 @@ TEST(Online, AWindowNotLabelledMainIsRefused) {
   def.windows[0].label = "other";
   shell::App app = launch_client(std::move(def));
   WebKitWebView* view = webview_of(*app.get_window("other"));
-  go(view, "https://zentrope.app/page");
+  ASSERT_TRUE(go(view, "https://zentrope.app/page")) << current_uri(view);
   EXPECT_EQ(call_from_page(view, kAppName),
             (nlohmann::json{{"ok", false}, {"value", denied(kAppName)}}));
 }
@@ -179,7 +167,7 @@ TEST(Online, CallsWithoutTheBridgeKeyGetNoAnswer) {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  go(c.view, "https://zentrope.app/page");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/page")) << current_uri(c.view);
   std::string key = c.app.core()->bridge_key;
   auto with_key = [&](const std::string& k) {
     return eval_json(c.view,
@@ -194,7 +182,7 @@ TEST(Online, CallsWithoutTheBridgeKeyGetNoAnswer) {
 
 TEST(Online, EventsReachPageListenersAndHostSubscriptions) {
   Client c;
-  go(c.view, "https://zentrope.app/page");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/page")) << current_uri(c.view);
   ASSERT_TRUE(eval_json(c.view,
                         "__SHELL__.event.listen('record-toggle', e => { window.__got = e; })"
                         ".then(() => 0)"));
@@ -217,7 +205,7 @@ TEST(Online, EventsReachPageListenersAndHostSubscriptions) {
 
 TEST(Online, HostedPagesSwitchStartAtLogInOnAndOff) {
   Client c;
-  go(c.view, "https://zentrope.app/settings");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/settings")) << current_uri(c.view);
   std::filesystem::path entry =
       std::filesystem::path(std::getenv("HOME")) / ".config" / "autostart" / "Zentrope.desktop";
   auto ok = [](nlohmann::json value) { return nlohmann::json{{"ok", true}, {"value", value}}; };
@@ -240,7 +228,7 @@ TEST(Online, HostedPagesSwitchStartAtLogInOnAndOff) {
 
 TEST(Online, AFrameThatNavigatesIsJudgedByItsNewDocument) {
   Client c;
-  go(c.view, "https://zentrope.app/frames");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/frames")) << current_uri(c.view);
   auto results = [&](std::size_t n) {
     return spin_until([&] {
       auto got = eval_json(c.view, "window.__results.length");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -40,12 +41,6 @@ std::vector<nlohmann::json> updates(const std::filesystem::path& log) {
   return out;
 }
 
-nlohmann::json call(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
-  return eval_json(view, "__SHELL__.invoke('" + cmd + "', " + args +
-                             ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))")
-      .value_or(nullptr);
-}
-
 const nlohmann::json kResolvedNull = {{"ok", true}, {"value", nullptr}};
 
 }  // namespace
@@ -57,7 +52,7 @@ TEST(Offline, ExportProgressReachesTheLauncherEntry) {
   WebKitWebView* view = webview_of(*app.get_window("main"));
   ASSERT_TRUE(wait_for_page(view, "app://localhost/"));
 
-  EXPECT_EQ(call(view, "set_export_progress", "{progress: 0.42}"), kResolvedNull);
+  EXPECT_EQ(call_from_page(view, "set_export_progress", "{progress: 0.42}"), kResolvedNull);
   auto shown = [&](double progress, bool visible) {
     return spin_until(
         [&] {
@@ -74,7 +69,7 @@ TEST(Offline, ExportProgressReachesTheLauncherEntry) {
   };
   EXPECT_TRUE(shown(0.42, true));
 
-  EXPECT_EQ(call(view, "clear_export_progress"), kResolvedNull);
+  EXPECT_EQ(call_from_page(view, "clear_export_progress"), kResolvedNull);
   EXPECT_TRUE(spin_until(
       [&] {
         auto all = updates(log);
@@ -87,13 +82,14 @@ TEST(Offline, WithoutALauncherEveryCommandStillResolvesWithNull) {
   shell::App app = launch_client();
   WebKitWebView* view = webview_of(*app.get_window("main"));
   ASSERT_TRUE(wait_for_page(view, "app://localhost/"));
-  EXPECT_EQ(call(view, "clear_export_progress"), kResolvedNull);
+  EXPECT_EQ(call_from_page(view, "clear_export_progress"), kResolvedNull);
   for (const char* progress : {"0.42", "1.5", "-3", "1e300", "0", "1"}) {
-    EXPECT_EQ(call(view, "set_export_progress", std::string("{progress: ") + progress + "}"),
-              kResolvedNull)
+    EXPECT_EQ(
+        call_from_page(view, "set_export_progress", std::string("{progress: ") + progress + "}"),
+        kResolvedNull)
         << progress;
   }
   for (const char* cmd : {"clear_export_progress", "prevent_sleep", "allow_sleep"}) {
-    EXPECT_EQ(call(view, cmd), kResolvedNull) << cmd;
+    EXPECT_EQ(call_from_page(view, cmd), kResolvedNull) << cmd;
   }
 }

@@ -11,6 +11,7 @@
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/resource_table.hpp"
 #include "shell/platform/window_menu_bar.hpp"
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -18,11 +19,6 @@ using namespace testing_support;
 namespace {
 
 constexpr const char* kPage = "https://zentrope.app/page";
-
-void go(WebKitWebView* view, const std::string& url) {
-  webkit_web_view_load_uri(view, url.c_str());
-  ASSERT_TRUE(wait_for_page(view, url)) << current_uri(view);
-}
 
 struct Client {
   shell::App app = launch_client();
@@ -39,10 +35,8 @@ struct Client {
     EXPECT_TRUE(r) << script;
     return r.value_or(nullptr);
   }
-  // {ok, value} of a command called from the page.
   nlohmann::json call(const std::string& cmd, const std::string& args) {
-    return eval("__SHELL__.invoke(" + nlohmann::json(cmd).dump() + ", " + args +
-                ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))");
+    return call_from_page(view, cmd, args);
   }
   GtkWidget* bar() const { return shell::window_menu_bar(*main.core()); }
   nlohmann::json hits() { return eval("window.__hits"); }
@@ -173,7 +167,7 @@ constexpr const char* kBuildMenu = R"JS((async () => {
 
 TEST(OnlinePageMenus, AWindowMenuShowsThePagesItemsAndTheirChangesAndActivationReachesEveryone) {
   Client c;
-  go(c.view, kPage);
+  ASSERT_TRUE(go(c.view, kPage)) << current_uri(c.view);
   EXPECT_EQ(c.bar(), nullptr);  // the client itself shows no menu bar
   ASSERT_TRUE(c.eval(kBuildMenu).is_number());
   EXPECT_EQ(c.eval("__menu.setAsWindowMenu()"), nullptr);
@@ -237,7 +231,7 @@ TEST(OnlinePageMenus, AWindowMenuShowsThePagesItemsAndTheirChangesAndActivationR
 
 TEST(OnlinePageMenus, AcceleratorsOfTheWindowMenuAnswerRealKeys) {
   Client c;
-  go(c.view, kPage);
+  ASSERT_TRUE(go(c.view, kPage)) << current_uri(c.view);
   ASSERT_TRUE(c.eval(kBuildMenu).is_number());
   ASSERT_EQ(c.eval("__menu.setAsWindowMenu()"), nullptr);
   focus(c);
@@ -259,7 +253,7 @@ TEST(OnlinePageMenus, AcceleratorsOfTheWindowMenuAnswerRealKeys) {
 
 TEST(OnlinePageMenus, PopupsShowWhereAskedAndTheirItemsAnswerTheKeyboard) {
   Client c;
-  go(c.view, kPage);
+  ASSERT_TRUE(go(c.view, kPage)) << current_uri(c.view);
   ASSERT_TRUE(c.eval(kBuildMenu).is_number());
   focus(c);
 
@@ -304,7 +298,7 @@ TEST(OnlinePageMenus, PopupsShowWhereAskedAndTheirItemsAnswerTheKeyboard) {
 
 TEST(OnlinePageMenus, ANewDocumentOrAClosedWindowTakesDownWhatThePageMade) {
   Client c;
-  go(c.view, kPage);
+  ASSERT_TRUE(go(c.view, kPage)) << current_uri(c.view);
   auto menu = c.eval(kBuildMenu);
   ASSERT_TRUE(menu.is_number());
   ASSERT_EQ(c.eval("__menu.setAsWindowMenu()"), nullptr);
@@ -318,7 +312,7 @@ TEST(OnlinePageMenus, ANewDocumentOrAClosedWindowTakesDownWhatThePageMade) {
   spin_for(200ms);
   EXPECT_NE(c.bar(), nullptr);
 
-  go(c.view, "https://zentrope.app/another");
+  ASSERT_TRUE(go(c.view, "https://zentrope.app/another")) << current_uri(c.view);
   EXPECT_EQ(c.bar(), nullptr);
   EXPECT_EQ(registry.open_count(), 0u);
   std::string rid = std::to_string(menu.get<std::uint64_t>());
@@ -335,7 +329,7 @@ TEST(OnlinePageMenus, ANewDocumentOrAClosedWindowTakesDownWhatThePageMade) {
 
 TEST(OnlinePageMenus, WrongIdsKindsAndArgumentsAreClearErrors) {
   Client c;
-  go(c.view, kPage);
+  ASSERT_TRUE(go(c.view, kPage)) << current_uri(c.view);
   ASSERT_TRUE(c.eval(kBuildMenu).is_number());
   auto rid = [&](const std::string& expr) { return std::to_string(c.eval(expr).get<int>()); };
   std::string menu = rid("__menu.rid"), studio = rid("__studio.rid"), item = rid("__items[0].rid"),
@@ -417,7 +411,7 @@ TEST(OnlinePageMenus, WrongIdsKindsAndArgumentsAreClearErrors) {
 
 TEST(OnlinePageMenus, TheDefaultMenuAndTheCommandsOfOtherSystemsAnswerAsOnThisDesktop) {
   Client c;
-  go(c.view, kPage);
+  ASSERT_TRUE(go(c.view, kPage)) << current_uri(c.view);
   auto described = c.eval(
       "__SHELL__.invoke('plugin:menu|create_default').then(d => ({kinds: d.items.map(i => i.kind),"
       " items: d.items.map(i => i.items.map(x => x.kind === 'Predefined' ? x.id.split('-')[0] : "

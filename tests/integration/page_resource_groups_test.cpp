@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -23,18 +24,6 @@ std::vector<std::string> granted_keys(const shell::App& app) {
   return keys;
 }
 
-nlohmann::json call_from_page(WebKitWebView* view, const std::string& cmd) {
-  auto r =
-      eval_json(view, "__SHELL__.invoke(" + nlohmann::json(cmd).dump() +
-                          ", {}).then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))");
-  return r.value_or(nlohmann::json{{"ok", false}, {"value", "no answer"}});
-}
-
-void go(WebKitWebView* view, const std::string& url) {
-  webkit_web_view_load_uri(view, url.c_str());
-  ASSERT_TRUE(wait_for_page(view, url)) << current_uri(view);
-}
-
 }  // namespace
 
 TEST(OnlineResourceGroups, EveryGrantedCommandAnswersAndOtherOriginsAreRefusedEachOfThem) {
@@ -43,7 +32,7 @@ TEST(OnlineResourceGroups, EveryGrantedCommandAnswersAndOtherOriginsAreRefusedEa
   std::vector<std::string> keys = granted_keys(app);
   ASSERT_FALSE(keys.empty());
 
-  go(view, "https://zentrope.app/page");
+  ASSERT_TRUE(go(view, "https://zentrope.app/page")) << current_uri(view);
   for (const std::string& key : keys) {
     // Without arguments most commands say what they miss; none may say it is not there.
     auto got = call_from_page(view, key);
@@ -53,7 +42,7 @@ TEST(OnlineResourceGroups, EveryGrantedCommandAnswersAndOtherOriginsAreRefusedEa
     EXPECT_NE(text, "no answer") << key;
   }
 
-  go(view, "https://evil.example/page");
+  ASSERT_TRUE(go(view, "https://evil.example/page")) << current_uri(view);
   for (const std::string& key : keys) {
     EXPECT_EQ(call_from_page(view, key),
               (nlohmann::json{{"ok", false}, {"value", "Command " + key + " not allowed by ACL"}}))

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 #include "tests/support/x_tools.hpp"
 
@@ -23,16 +24,7 @@ struct Client {
 };
 
 nlohmann::json call(WebKitWebView* view, const std::string& cmd, const nlohmann::json& args) {
-  return eval_json(view, "__SHELL__.invoke('plugin:path|" + cmd + "', " + args.dump() +
-                             ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))")
-      .value_or(nlohmann::json{{"ok", false}, {"value", "no answer"}});
-}
-
-nlohmann::json ok(nlohmann::json value) {
-  return {{"ok", true}, {"value", std::move(value)}};
-}
-nlohmann::json failed(const std::string& message) {
-  return {{"ok", false}, {"value", message}};
+  return call_from_page(view, "plugin:path|" + cmd, args.dump());
 }
 
 std::string env(const char* name) {
@@ -201,7 +193,7 @@ TEST(Online, PathArgumentsAreChecked) {
        "invalid args `paths` for command `resolve`: invalid type: integer `1`, expected a string"},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(call(c.view, k.cmd, k.args), failed(k.error)) << k.cmd << " " << k.args;
+    EXPECT_EQ(call(c.view, k.cmd, k.args), rejected(k.error)) << k.cmd << " " << k.args;
   }
 }
 
@@ -242,7 +234,7 @@ TEST(Online, ResolveDirectoryFollowsTheTestWorldsEnvironment) {
       {"executable", exe_dir},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", k.directory}}), ok(k.expected))
+    EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", k.directory}}), resolved(k.expected))
         << k.directory;
   }
   // The program's own files: the web-process extension is there.
@@ -253,27 +245,28 @@ TEST(Online, ResolveDirectoryFollowsTheTestWorldsEnvironment) {
       << resource;
 
   EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "app-data"}, {"path", "p/demo.zen"}}),
-            ok(env("XDG_DATA_HOME") + "/" + id + "/p/demo.zen"));
+            resolved(env("XDG_DATA_HOME") + "/" + id + "/p/demo.zen"));
   EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "app-cache"}, {"path", "a/../b/"}}),
-            ok(env("XDG_CACHE_HOME") + "/" + id + "/b"));
-  EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "home"}, {"path", ""}}), ok(home));
+            resolved(env("XDG_CACHE_HOME") + "/" + id + "/b"));
+  EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "home"}, {"path", ""}}),
+            resolved(home));
 
   const std::string outside =
       "invalid args `path` for command `resolve_directory`: expected a relative path inside the "
       "directory";
   for (const char* escape : {"../x", "/etc/passwd", "a/../../x", ".."}) {
     EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "app-data"}, {"path", escape}}),
-              failed(outside))
+              rejected(outside))
         << escape;
   }
   EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "picture"}}),
-            failed("the user's pictures directory is not set"));
+            rejected("the user's pictures directory is not set"));
   EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", "nope"}}),
-            failed("invalid args `directory` for command `resolve_directory`: unknown directory "
-                   "\"nope\""));
+            rejected("invalid args `directory` for command `resolve_directory`: unknown directory "
+                     "\"nope\""));
   EXPECT_EQ(call(c.view, "resolve_directory", {{"directory", 3}}),
-            failed("invalid args `directory` for command `resolve_directory`: invalid type: "
-                   "integer `3`, expected a string"));
+            rejected("invalid args `directory` for command `resolve_directory`: invalid type: "
+                     "integer `3`, expected a string"));
   // The page helper takes the same arguments.
   EXPECT_EQ(eval_json(c.view, "__SHELL__.path.resolveDirectory('app-config', 'x.json')"),
             env("XDG_CONFIG_HOME") + "/" + id + "/x.json");

@@ -2,6 +2,7 @@
 // granted command answers the service's pages, and pages of other origins are refused each one.
 #include <gtest/gtest.h>
 
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -19,11 +20,6 @@ nlohmann::json call_each(WebKitWebView* view, const std::vector<std::string>& na
       .value_or(nullptr);
 }
 
-void go(WebKitWebView* view, const std::string& url) {
-  webkit_web_view_load_uri(view, url.c_str());
-  ASSERT_TRUE(wait_for_page(view, url)) << current_uri(view);
-}
-
 }  // namespace
 
 TEST(Online, GrantedWindowWebviewAndPathCommandsAnswerAndOtherOriginsAreRefused) {
@@ -37,7 +33,7 @@ TEST(Online, GrantedWindowWebviewAndPathCommandsAnswerAndOtherOriginsAreRefused)
   }
   ASSERT_FALSE(names.empty());
 
-  go(view, "https://zentrope.app/page");
+  ASSERT_TRUE(go(view, "https://zentrope.app/page")) << current_uri(view);
   nlohmann::json answers = call_each(view, names);
   ASSERT_TRUE(answers.is_object());
   for (const std::string& name : names) {
@@ -50,7 +46,7 @@ TEST(Online, GrantedWindowWebviewAndPathCommandsAnswerAndOtherOriginsAreRefused)
         << name << ": " << answer;
   }
 
-  go(view, "https://evil.example/page");
+  ASSERT_TRUE(go(view, "https://evil.example/page")) << current_uri(view);
   answers = call_each(view, names);
   ASSERT_TRUE(answers.is_object());
   for (const std::string& name : names) {

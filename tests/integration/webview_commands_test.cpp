@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 
 using namespace testing_support;
@@ -19,19 +20,6 @@ struct Client {
   }
 };
 
-nlohmann::json call(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
-  return eval_json(view, "__SHELL__.invoke('" + cmd + "', " + args +
-                             ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))")
-      .value_or(nlohmann::json{{"ok", false}, {"value", "no answer"}});
-}
-
-nlohmann::json ok(nlohmann::json value) {
-  return {{"ok", true}, {"value", std::move(value)}};
-}
-nlohmann::json failed(const std::string& message) {
-  return {{"ok", false}, {"value", message}};
-}
-
 bool inspector_open(WebKitWebView* view) {
   return webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(view)) != nullptr;
 }
@@ -44,20 +32,21 @@ const char* kNotEnabled =
 
 TEST(Online, WebviewQueriesDescribeThePagesViewport) {
   Client c;
-  EXPECT_EQ(call(c.view, "plugin:webview|get_all_webviews"),
-            ok(nlohmann::json::array({{{"label", "main"}, {"windowLabel", "main"}}})));
+  EXPECT_EQ(call_from_page(c.view, "plugin:webview|get_all_webviews"),
+            resolved(nlohmann::json::array({{{"label", "main"}, {"windowLabel", "main"}}})));
   // Once the page has been laid out, its viewport is the web view.
   ASSERT_TRUE(spin_until([&] {
     auto viewport = eval_json(c.view, "window.innerWidth");
-    return viewport && *viewport == call(c.view, "plugin:webview|webview_size")["value"]["width"];
+    return viewport &&
+           *viewport == call_from_page(c.view, "plugin:webview|webview_size")["value"]["width"];
   }));
   auto viewport = eval_json(c.view,
                             "({width: Math.round(innerWidth * devicePixelRatio),"
                             " height: Math.round(innerHeight * devicePixelRatio)})");
-  EXPECT_EQ(call(c.view, "plugin:webview|webview_size"), ok(*viewport));
+  EXPECT_EQ(call_from_page(c.view, "plugin:webview|webview_size"), resolved(*viewport));
   // The web view fills the window's client area below anything the window puts above it.
-  auto inner = call(c.view, "plugin:window|inner_size")["value"];
-  auto at = call(c.view, "plugin:webview|webview_position")["value"];
+  auto inner = call_from_page(c.view, "plugin:window|inner_size")["value"];
+  auto at = call_from_page(c.view, "plugin:webview|webview_position")["value"];
   EXPECT_EQ(at["x"], 0);
   EXPECT_EQ(at["y"].get<int>() + (*viewport)["height"].get<int>(), inner["height"].get<int>());
   EXPECT_EQ((*viewport)["width"], inner["width"]);
@@ -65,14 +54,15 @@ TEST(Online, WebviewQueriesDescribeThePagesViewport) {
   EXPECT_EQ(eval_json(c.view, "__SHELL__.webview.size()"), *viewport);
   EXPECT_EQ(eval_json(c.view, "__SHELL__.webview.position('main')"), at);
 
-  EXPECT_EQ(call(c.view, "plugin:webview|webview_size", "{label: 'nope'}"),
-            failed("no web view labelled \"nope\""));
+  EXPECT_EQ(call_from_page(c.view, "plugin:webview|webview_size", "{label: 'nope'}"),
+            rejected("no web view labelled \"nope\""));
 }
 
 TEST(Online, DevtoolsStayClosedUnlessTheUserAskedForThem) {
   ASSERT_EQ(std::getenv("ZENTROPE_DEVTOOLS"), nullptr);
   Client c;
-  EXPECT_EQ(call(c.view, "plugin:webview|internal_toggle_devtools"), failed(kNotEnabled));
+  EXPECT_EQ(call_from_page(c.view, "plugin:webview|internal_toggle_devtools"),
+            rejected(kNotEnabled));
   EXPECT_EQ(eval_json(c.view, "__SHELL__.webview.toggleDevtools().catch(e => e)"), kNotEnabled);
   spin_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(inspector_open(c.view));
@@ -82,8 +72,8 @@ TEST(Online, DevtoolsStayClosedUnlessTheUserAskedForThem) {
 TEST(Online, DevtoolsToggleWhenTheUserStartedTheClientWithThem) {
   ASSERT_EQ(setenv("ZENTROPE_DEVTOOLS", "1", 1), 0);
   Client c;
-  EXPECT_EQ(call(c.view, "plugin:webview|internal_toggle_devtools"), ok(nullptr));
+  EXPECT_EQ(call_from_page(c.view, "plugin:webview|internal_toggle_devtools"), resolved(nullptr));
   EXPECT_TRUE(spin_until([&] { return inspector_open(c.view); }));
-  EXPECT_EQ(call(c.view, "plugin:webview|internal_toggle_devtools"), ok(nullptr));
+  EXPECT_EQ(call_from_page(c.view, "plugin:webview|internal_toggle_devtools"), resolved(nullptr));
   EXPECT_TRUE(spin_until([&] { return !inspector_open(c.view); }));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "shell/platform/app_core.hpp"
+#include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
 #include "tests/support/x_tools.hpp"
 
@@ -21,9 +22,7 @@ namespace {
 
 // {ok, value} of a call made from the page.
 nlohmann::json call(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
-  return eval_json(view, "__SHELL__.invoke('plugin:window|" + cmd + "', " + args +
-                             ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))")
-      .value_or(nlohmann::json{{"ok", false}, {"value", "no answer"}});
+  return call_from_page(view, "plugin:window|" + cmd, args);
 }
 
 // The value of a call that must succeed.
@@ -32,13 +31,6 @@ nlohmann::json value_of(WebKitWebView* view, const std::string& cmd,
   nlohmann::json r = call(view, cmd, args);
   EXPECT_EQ(r["ok"], true) << cmd << ": " << r["value"];
   return r["value"];
-}
-
-nlohmann::json ok(nlohmann::json value) {
-  return {{"ok", true}, {"value", std::move(value)}};
-}
-nlohmann::json failed(const std::string& message) {
-  return {{"ok", false}, {"value", message}};
 }
 
 nlohmann::json position(long x, long y) {
@@ -156,8 +148,8 @@ TEST(Online, QueriesMatchWhatTheWindowManagerReports) {
   // The main window's definition asks for the dark variant.
   EXPECT_EQ(c.value("theme"), "dark");
   // Android activities and iOS scenes do not exist here.
-  EXPECT_EQ(call(c.view, "activity_name"), ok(nullptr));
-  EXPECT_EQ(call(c.view, "scene_identifier"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "activity_name"), resolved(nullptr));
+  EXPECT_EQ(call(c.view, "scene_identifier"), resolved(nullptr));
 }
 
 TEST(Online, MonitorAndCursorQueriesMatchTheDisplay) {
@@ -210,10 +202,10 @@ TEST(Online, MonitorAndCursorQueriesMatchTheDisplay) {
     EXPECT_EQ(c.value("monitor_from_point", p.args), p.on_monitor ? monitor : nullptr) << p.args;
   }
   EXPECT_EQ(call(c.view, "monitor_from_point", "{x: 1}"),
-            failed("command monitor_from_point missing required key y"));
+            rejected("command monitor_from_point missing required key y"));
   EXPECT_EQ(call(c.view, "monitor_from_point", "{x: '1', y: 2}"),
-            failed("invalid args `x` for command `monitor_from_point`: invalid type: string "
-                   "\"1\", expected f64"));
+            rejected("invalid args `x` for command `monitor_from_point`: invalid type: string "
+                     "\"1\", expected f64"));
 
   for (auto [x, y] : {std::pair{333, 222}, std::pair{1500, 1000}}) {
     ASSERT_TRUE(tool_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
@@ -234,39 +226,39 @@ TEST(Online, SettersChangeTheWindowAsTheWindowManagerReportsAndBack) {
   };
   auto back_to_normal = [&] { return !maximised() && c.geometry() == normal; };
 
-  EXPECT_EQ(call(c.view, "maximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "maximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for(maximised));
   EXPECT_NE(c.geometry(), normal);
   expect_states_match(c);
   expect_geometry_matches(c);
-  EXPECT_EQ(call(c.view, "unmaximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "unmaximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for(back_to_normal)) << c.geometry();
   expect_states_match(c);
 
-  EXPECT_EQ(call(c.view, "internal_toggle_maximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "internal_toggle_maximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for(maximised));
   expect_states_match(c);
-  EXPECT_EQ(call(c.view, "internal_toggle_maximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "internal_toggle_maximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for(back_to_normal)) << c.geometry();
 
-  EXPECT_EQ(call(c.view, "set_fullscreen", "{value: true}"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "set_fullscreen", "{value: true}"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return c.wm_reports("_NET_WM_STATE_FULLSCREEN"); }));
   ASSERT_TRUE(wait_for([&] {
     return c.geometry() == XGeometry{0, 0, 1920, 1080};
   })) << c.geometry();
   expect_states_match(c);
   expect_geometry_matches(c);
-  EXPECT_EQ(call(c.view, "set_fullscreen", "{value: false}"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "set_fullscreen", "{value: false}"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return !c.wm_reports("_NET_WM_STATE_FULLSCREEN"); }));
   ASSERT_TRUE(wait_for(back_to_normal)) << c.geometry();
   expect_states_match(c);
 
   const std::string title = "Zentrope — Mixdown ✓ «demo»";
   EXPECT_EQ(call(c.view, "set_title", "{value: " + nlohmann::json(title).dump() + "}"),
-            ok(nullptr));
+            resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return wm_name(c) == title; })) << wm_name(c);
   EXPECT_EQ(c.value("title"), title);
-  EXPECT_EQ(call(c.view, "set_title", "{value: 'Zentrope'}"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "set_title", "{value: 'Zentrope'}"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return wm_name(c) == "Zentrope"; }));
 
   // Always on top has no page setter; the query follows the window manager all the same.
@@ -276,7 +268,7 @@ TEST(Online, SettersChangeTheWindowAsTheWindowManagerReportsAndBack) {
   ASSERT_TRUE(c.main.set_always_on_top(false));
   ASSERT_TRUE(wait_for([&] { return !c.wm_reports("_NET_WM_STATE_ABOVE"); }));
 
-  EXPECT_EQ(call(c.view, "minimize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "minimize"), resolved(nullptr));
   // The client hides a minimised main window (minimise-to-tray); the window manager then
   // reports it withdrawn (or drops WM_STATE) rather than iconic.
   ASSERT_TRUE(wait_for([&] {
@@ -286,7 +278,7 @@ TEST(Online, SettersChangeTheWindowAsTheWindowManagerReportsAndBack) {
   // While the window manager reports the window iconic, the page is told it is minimised.
   EXPECT_TRUE(spin_until(
       [&] { return wm_state_of(c.xid) != "Iconic" || c.value("is_minimized") == true; }, 3s));
-  EXPECT_EQ(call(c.view, "set_focus"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "set_focus"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return wm_state_of(c.xid) == "Normal" && c.active(); }))
       << wm_state_of(c.xid);
   expect_states_match(c);
@@ -316,7 +308,7 @@ TEST(Online, SetterArgumentsAreChecked) {
       {"start_dragging", "{}", "start_dragging needs the primary mouse button held down"},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(call(c.view, k.cmd, k.args), failed(k.error)) << k.cmd << " " << k.args;
+    EXPECT_EQ(call(c.view, k.cmd, k.args), rejected(k.error)) << k.cmd << " " << k.args;
   }
   EXPECT_EQ(c.value("title"), "Zentrope");
   EXPECT_FALSE(c.wm_reports("_NET_WM_STATE_FULLSCREEN"));
@@ -368,17 +360,17 @@ TEST(Online, CommandsAddressWindowsByLabel) {
   Client c(std::move(def));
 
   EXPECT_EQ(c.value("get_all_windows"), nlohmann::json::array({"main", "other"}));
-  EXPECT_EQ(call(c.view, "title", "{label: 'main'}"), ok("Zentrope"));
-  EXPECT_EQ(call(c.view, "title"), ok("Zentrope"));
-  EXPECT_EQ(call(c.view, "title", "{label: 'nope'}"), failed("no window labelled \"nope\""));
-  EXPECT_EQ(call(c.view, "maximize", "{label: ''}"), failed("no window labelled \"\""));
+  EXPECT_EQ(call(c.view, "title", "{label: 'main'}"), resolved("Zentrope"));
+  EXPECT_EQ(call(c.view, "title"), resolved("Zentrope"));
+  EXPECT_EQ(call(c.view, "title", "{label: 'nope'}"), rejected("no window labelled \"nope\""));
+  EXPECT_EQ(call(c.view, "maximize", "{label: ''}"), rejected("no window labelled \"\""));
   EXPECT_EQ(call(c.view, "title", "{label: 7}"),
-            failed("invalid args `label` for command `title`: invalid type: integer `7`, "
-                   "expected a string"));
+            rejected("invalid args `label` for command `title`: invalid type: integer `7`, "
+                     "expected a string"));
   // The other window exists, but this page does not belong to it and no grant names it.
   for (const char* cmd : {"title", "set_title", "maximize", "is_focused", "set_focus"}) {
     EXPECT_EQ(call(c.view, cmd, "{label: 'other', value: 'x'}"),
-              failed("the window \"other\" is not the calling page's own"))
+              rejected("the window \"other\" is not the calling page's own"))
         << cmd;
   }
   GtkWindow* other_window = gtk_window_of(*c.app.get_window("other"));
@@ -400,7 +392,7 @@ nlohmann::json main_entry_saved_at_exit(const shell::App& app) {
 TEST(Online, WindowStateFileKeepsTheNormalGeometryWhenThePageMaximisesBeforeExit) {
   Client c;
   const nlohmann::json normal = c.value("outer_position");
-  EXPECT_EQ(call(c.view, "maximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "maximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return c.wm_reports("_NET_WM_STATE_MAXIMIZED_HORZ"); }));
   ASSERT_TRUE(wait_for([&] { return c.value("is_maximized") == true; }));
   const nlohmann::json maximised = c.value("outer_position");
@@ -418,9 +410,9 @@ TEST(Online, WindowStateFileRecordsTheRestoredWindowWhenThePageUnmaximisesBefore
   Client c;
   const XGeometry normal_geometry = c.geometry();
   const nlohmann::json normal = c.value("outer_position");
-  EXPECT_EQ(call(c.view, "maximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "maximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return c.wm_reports("_NET_WM_STATE_MAXIMIZED_HORZ"); }));
-  EXPECT_EQ(call(c.view, "unmaximize"), ok(nullptr));
+  EXPECT_EQ(call(c.view, "unmaximize"), resolved(nullptr));
   ASSERT_TRUE(wait_for([&] { return c.geometry() == normal_geometry; }));
   ASSERT_TRUE(wait_for([&] { return c.value("is_maximized") == false; }));
   const nlohmann::json main = main_entry_saved_at_exit(c.app);
@@ -495,15 +487,15 @@ TEST(Online, ThemeFollowsTheDesktopPreferenceWhenTheWindowSetsNone) {
   };
   for (const Case& k : cases) {
     portal.answer(k.portal_answer);
-    EXPECT_EQ(call(c.view, "theme"), ok(k.theme))
+    EXPECT_EQ(call(c.view, "theme"), resolved(k.theme))
         << (k.portal_answer != nullptr ? k.portal_answer : "no setting");
   }
   // The desktop's preference wins over the toolkit's; without one the toolkit's counts.
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   portal.answer("2 2");
-  EXPECT_EQ(call(c.view, "theme"), ok("light"));
+  EXPECT_EQ(call(c.view, "theme"), resolved("light"));
   portal.answer(nullptr);
-  EXPECT_EQ(call(c.view, "theme"), ok("dark"));
+  EXPECT_EQ(call(c.view, "theme"), resolved("dark"));
   EXPECT_EQ(eval_json(c.view, "__SHELL__.window.theme()"), "dark");
 }
 
@@ -511,7 +503,7 @@ TEST(Online, ThemeOfAWindowWhoseDefinitionSetsOneIgnoresTheDesktop) {
   FakePortal portal(world() / "colour-scheme");
   portal.answer("2 2");
   Client c;
-  EXPECT_EQ(call(c.view, "theme"), ok("dark"));
+  EXPECT_EQ(call(c.view, "theme"), resolved("dark"));
 }
 
 TEST(Online, PositionsAndSizesArePhysicalPixelsOnAScaledDisplay) {
