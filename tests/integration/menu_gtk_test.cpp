@@ -12,19 +12,12 @@
 #include "shell/platform/menu_gtk.hpp"
 #include "src/menu/action_registry.hpp"
 #include "src/menu/app_menu_builder.hpp"
+#include "tests/support/widget_tools.hpp"
 
 namespace shell {
 namespace {
 
-std::vector<GtkWidget*> children_of(GtkWidget* container) {
-  std::vector<GtkWidget*> out;
-  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
-  for (GList* node = list; node != nullptr; node = node->next) {
-    out.push_back(static_cast<GtkWidget*>(node->data));
-  }
-  g_list_free(list);
-  return out;
-}
+using testing_support::children_of;
 
 GtkWidget* submenu_of(GtkWidget* item) {
   return gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));

@@ -13,6 +13,7 @@
 #include "shell/platform/window_menu_bar.hpp"
 #include "tests/support/page_tools.hpp"
 #include "tests/support/test_app.hpp"
+#include "tests/support/widget_tools.hpp"
 
 using namespace testing_support;
 
@@ -47,16 +48,6 @@ struct Client {
     });
   }
 };
-
-std::vector<GtkWidget*> children_of(GtkWidget* container) {
-  std::vector<GtkWidget*> out;
-  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
-  for (GList* node = list; node != nullptr; node = node->next) {
-    out.push_back(static_cast<GtkWidget*>(node->data));
-  }
-  g_list_free(list);
-  return out;
-}
 
 // The label of an item: its own, or the one in the box of an icon item.
 GtkLabel* label_of(GtkWidget* item) {
