@@ -12,6 +12,7 @@
 #include "shell/platform/gobject_ptr.hpp"
 #include "shell/platform/indicator_library.hpp"
 #include "shell/platform/menu_gtk.hpp"
+#include "shell/platform/tray_host_registration.hpp"
 #include "shell/platform/tray_icon_file.hpp"
 
 namespace shell {
@@ -32,6 +33,8 @@ struct TrayCore {
   GObjectPtr<GObject> indicator;
   GObjectPtr<GtkWidget> menu;
   std::optional<TrayIconFile> icon_file;
+  // Goes before the indicator it looks at.
+  std::optional<TrayHostRegistration> host_registration;
 
   // Writes the icon's file and returns the indicator's icon name for it (empty for no icon).
   Result<std::string> write_icon(const std::optional<TrayIconImage>& image);
@@ -47,28 +50,6 @@ namespace {
 
 Error tray_gone(const std::string& id) {
   return make_error("tray " + id + " was removed");
-}
-
-// Works around libayatana-appindicator 0.5.92 (Debian 12): an indicator that sees the tray host's
-// watcher appear before its own asynchronous g_bus_get() has finished makes its watcher proxy
-// without a connection ("g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION (connection)'
-// failed") and never registers. With the shared session connection made beforehand, its
-// g_bus_get() finishes on the next loop iteration, before any answer about the watcher can come
-// back. Only a bus that is known to be there is connected to, so no bus is started for us. Can go
-// once the library waits for its connection there.
-void connect_session_bus_first() {
-  static GObjectPtr<GDBusConnection> held = [] {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-    bool known = address != nullptr && *address != '\0';
-    if (!known && runtime != nullptr && *runtime != '\0') {
-      std::string socket = std::string(runtime) + "/bus";
-      known = g_file_test(socket.c_str(), G_FILE_TEST_EXISTS);
-    }
-    if (!known) return GObjectPtr<GDBusConnection>();
-    return GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  }();
-  (void)held;
 }
 
 TrayTable& table_of(AppCore& app) {
@@ -136,6 +117,7 @@ void TrayCore::apply_visible() {
 
 void TrayCore::release() {
   if (released.exchange(true)) return;
+  host_registration.reset();
   if (indicator) indicator_api().set_status(indicator.get(), IndicatorApi::kStatusPassive);
   // The indicator withdraws its bus objects when it goes.
   indicator.reset();
@@ -155,7 +137,8 @@ Result<Tray> TrayCore::create(const std::shared_ptr<AppCore>& app, TrayBuilder b
     }
   }
   const IndicatorApi& api = indicator_api();
-  connect_session_bus_first();
+  // Made before the indicator, which then shares it.
+  tray_session_connection();
 
   auto core = std::make_shared<TrayCore>();
   core->id = builder.id_;
@@ -175,6 +158,7 @@ Result<Tray> TrayCore::create(const std::shared_ptr<AppCore>& app, TrayBuilder b
   core->apply_title();
   core->apply_menu(handle);
   core->apply_visible();
+  core->host_registration.emplace(core->indicator.get(), indicator_item_path(core->id));
   {
     std::lock_guard lock(table.mutex);
     table.trays.emplace(core->id, core);
