@@ -118,8 +118,13 @@ void TrayCore::apply_visible() {
 void TrayCore::release() {
   if (released.exchange(true)) return;
   host_registration.reset();
-  if (indicator) indicator_api().set_status(indicator.get(), IndicatorApi::kStatusPassive);
-  // The indicator withdraws its bus objects when it goes.
+  if (indicator) {
+    indicator_api().set_status(indicator.get(), IndicatorApi::kStatusPassive);
+    // The indicator withdraws its bus objects when it is disposed. The library keeps a reference
+    // of its own to an indicator that missed the tray host (see tray_host_registration.hpp), so
+    // it is disposed here rather than left to its last reference.
+    g_object_run_dispose(indicator.get());
+  }
   indicator.reset();
   if (menu) gtk_widget_destroy(menu.get());
   menu.reset();

@@ -90,4 +90,11 @@ TEST(Tray, AnIndicatorWhoseConnectionComesLateStillReachesTheHost) {
     registrations += e.event == "registered" && e.item.path.ends_with("/second") ? 1 : 0;
   }
   EXPECT_EQ(registrations, 1);
+
+  // Taken down, it leaves the bus at once, although the library still holds it.
+  auto second_item = watcher.wait_for_item("/second");
+  ASSERT_TRUE(second_item);
+  ASSERT_TRUE(item_property(*second_item, "Id"));
+  ASSERT_TRUE(shell::remove_tray(app, "second"));
+  EXPECT_FALSE(item_property(*second_item, "Id"));
 }
