@@ -9,6 +9,7 @@
 
 #include "shell/platform/app_core.hpp"
 #include "shell/platform/window_menu_bar.hpp"
+#include "tests/support/page_tools.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_app.hpp"
 #include "tests/support/test_images.hpp"
@@ -30,11 +31,7 @@ struct Client {
     def.resource_dir = dir.path().string();
     return def;
   }
-  nlohmann::json eval(const std::string& script) {
-    auto r = eval_json(view, script);
-    EXPECT_TRUE(r) << script;
-    return r.value_or(nullptr);
-  }
+  nlohmann::json eval(const std::string& script) { return page_value(view, script); }
   // {ok, value} of a page expression that yields a promise.
   nlohmann::json outcome(const std::string& promise) {
     return eval("(" + promise +

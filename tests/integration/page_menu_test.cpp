@@ -31,22 +31,13 @@ struct Client {
     app.on_menu_event(
         [this](const shell::App&, const shell::MenuEvent& e) { app_wide.push_back(e.id); });
   }
-  nlohmann::json eval(const std::string& script) {
-    auto r = eval_json(view, script);
-    EXPECT_TRUE(r) << script;
-    return r.value_or(nullptr);
-  }
+  nlohmann::json eval(const std::string& script) { return page_value(view, script); }
   nlohmann::json call(const std::string& cmd, const std::string& args) {
     return call_from_page(view, cmd, args);
   }
   GtkWidget* bar() const { return shell::window_menu_bar(*main.core()); }
   nlohmann::json hits() { return eval("window.__hits"); }
-  bool wait_for_hits(std::size_t n) {
-    return spin_until([&] {
-      auto h = eval_json(view, "window.__hits.length");
-      return h && *h == n;
-    });
-  }
+  bool wait_for_hits(std::size_t n) { return wait_for_page_hits(view, n); }
 };
 
 // The label of an item: its own, or the one in the box of an icon item.

@@ -43,11 +43,7 @@ struct Client {
     app.on_menu_event(
         [this](const shell::App&, const shell::MenuEvent& e) { app_wide.push_back(e.id); });
   }
-  nlohmann::json eval(const std::string& script) {
-    auto r = eval_json(view, script);
-    EXPECT_TRUE(r) << script;
-    return r.value_or(nullptr);
-  }
+  nlohmann::json eval(const std::string& script) { return page_value(view, script); }
   nlohmann::json call(const std::string& cmd, const std::string& args) {
     return call_from_page(view, cmd, args);
   }
@@ -60,12 +56,7 @@ struct Client {
     EXPECT_TRUE(item) << id << " did not register";
     return item.value_or(TrayItemAddress{});
   }
-  bool wait_for_hits(std::size_t n) {
-    return spin_until([&] {
-      auto h = eval_json(view, "window.__hits.length");
-      return h && *h == n;
-    });
-  }
+  bool wait_for_hits(std::size_t n) { return wait_for_page_hits(view, n); }
 };
 
 std::vector<std::string> labels_of(const std::vector<MenuEntryOnBus>& menu) {

@@ -1,6 +1,7 @@
 #include "tests/support/page_tools.hpp"
 
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,19 @@ nlohmann::json call_from_page(WebKitWebView* view, const std::string& cmd,
   auto r = eval_json(view, "__SHELL__.invoke(" + nlohmann::json(cmd).dump() + ", " + args +
                                ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}))");
   return r.value_or(nlohmann::json{{"ok", false}, {"value", "no answer"}});
+}
+
+nlohmann::json page_value(WebKitWebView* view, const std::string& script) {
+  auto r = eval_json(view, script);
+  EXPECT_TRUE(r) << script;
+  return r.value_or(nullptr);
+}
+
+bool wait_for_page_hits(WebKitWebView* view, std::size_t n) {
+  return spin_until([&] {
+    auto h = eval_json(view, "window.__hits.length");
+    return h && *h == n;
+  });
 }
 
 bool go(WebKitWebView* view, const std::string& url) {

@@ -25,6 +25,11 @@ inline nlohmann::json rejected(nlohmann::json value) {
   return {{"ok", false}, {"value", std::move(value)}};
 }
 
+// The value of `script` in the page's top frame; getting none fails the test (and gives null).
+nlohmann::json page_value(WebKitWebView* view, const std::string& script);
+// Runs the main loop until the page's `window.__hits` list holds `n` entries.
+bool wait_for_page_hits(WebKitWebView* view, std::size_t n);
+
 // Loads `url` in the view and waits until it has finished loading.
 bool go(WebKitWebView* view, const std::string& url);
 
